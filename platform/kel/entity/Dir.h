@@ -1,0 +1,74 @@
+// Directories: where entities are found by name.
+#pragma once
+
+#include <kel/core/HashMap.h>
+#include <kel/entity/Entity.h>
+
+namespace Kel {
+
+/// Holds entities under their names, and is their parent.
+class KEL_EXPORT Dir : public Entity {
+ public:
+  class Entry : public HashMapMember {
+   public:
+    enum class State {
+      /// No connection keeps the entity current.
+      Local = 0,
+      /// A connection has announced the entity, and has not sent all of it yet.
+      Synchronising = 2,
+      /// A connection has sent all of the entity, and keeps it current.
+      Synchronised = 3,
+    };
+
+    explicit Entry(Ptr<Entity> entity) noexcept
+        : HashMapMember(entity->name()), entity_(std::move(entity)) {}
+
+    /// Never null.
+    Ptr<Entity> const& ptr() const noexcept { return entity_; }
+
+    State state() const noexcept { return state_; }
+    virtual void stateIs(State state) { state_ = state; }
+    bool synchronised() const noexcept { return state_ == State::Synchronised; }
+
+    /// Stands for the connection that announced the entity last, and is only ever compared. It
+    /// keeps the end of an old connection from undoing the work of its successor.
+    void const* announcer() const noexcept { return announcer_; }
+    void announcerIs(void const* announcer) noexcept { announcer_ = announcer; }
+
+   private:
+    Ptr<Entity> entity_;
+    void const* announcer_ = nullptr;
+    State state_ = State::Local;
+  };
+
+  explicit Dir(Name name) noexcept : Entity(std::move(name)) {}
+  KelType* fwkType() const override { return _fwkType(); }
+  static KelType* _fwkType();
+  ~Dir() override;
+
+  /// The calling thread's root, from which string representations are resolved. Never null.
+  static Ptr<Dir> root();
+  /// Whether this is the calling thread's root.
+  bool isRoot() const noexcept;
+
+  HashMap<Entry> const& entries() const noexcept { return entries_; }
+  /// Null if there is none.
+  Ptr<Entry> entry(Name const& name) const noexcept { return entries_.find(name); }
+  /// Null if there is none, or if it is no `T`.
+  template <class T = Entity>
+  Ptr<T> entity(Name const& name) const {
+    Entry const* const found = entries_.find(name);
+    return found ? dynamicPtrCast<T>(found->ptr()) : nullptr;
+  }
+
+  /// Enters `entity` under its name, in the place of any other, and returns its entry. Throws
+  /// `RangeException` if it is null, has another parent or contains this directory.
+  Ptr<Entry> entryIs(Ptr<Entity> const& entity);
+  /// Takes the entity of that name out and returns it. Null if there is none.
+  Ptr<Entity> entryDel(Name const& name);
+
+ private:
+  HashMap<Entry> entries_;
+};
+
+}  // namespace Kel
