@@ -1,0 +1,102 @@
+// One end of a replication link.
+#pragma once
+
+#include <kel/attrlog/Exceptions.h>
+#include <kel/attrlog/Out.h>
+#include <kel/entity/Dir.h>
+
+#include <cstddef>
+#include <span>
+
+namespace Kel::NboAttrLog {
+
+/// Turns changes into bytes, and bytes into changes. It does no I/O: its owner carries the bytes
+/// over any reliable, ordered stream.
+///
+///     Connection link(dir);
+///     link.attach(card);
+///     ...
+///     link.flush();                        // whenever the stream can take more
+///     link.consume(send(link.output()));
+///     link.receive(bytes);                 // whenever the stream has brought something
+///
+/// A connection and its entities belong to one thread. Either end may change an entity, but changes
+/// that cross each other on the way are not reconciled.
+class KEL_EXPORT Connection {
+ public:
+  struct Options {
+    /// While this many bytes wait in the output, a change is only noted, and a later `flush` sends
+    /// the latest value. At least 1.
+    std::size_t outputCapacity = std::size_t{64} * 1024;
+    /// A change made at this end is not sent, and makes the next `flush` throw `ReadOnlyException`.
+    bool readOnly = false;
+    /// Every record from the peer is refused.
+    bool peerReadOnly = false;
+    /// The writers decide for themselves whether there is room. A value that has waited once may
+    /// then be sent more than once.
+    bool writerDecides = false;
+    /// With `writerDecides`: every change waits for a `flush`, even if there is room.
+    bool forcedDeferral = false;
+  };
+
+  /// The entities that the peer attaches appear in `dir`, which the connection holds. Throws
+  /// `RangeException` for a null directory, and for a capacity of 0.
+  Connection(Ptr<Dir> const& dir, Options const& options);
+  explicit Connection(Ptr<Dir> const& dir);
+  Connection(Connection const&) = delete;
+  Connection& operator=(Connection const&) = delete;
+  /// Leaves the entities as they are, and those of the peer in the directory, where a new
+  /// connection will bring the same objects up to date.
+  ~Connection();
+
+  /// Announces `entity` for the peer's directory, whatever the room; `flush` sends all of it, and
+  /// its changes follow. The connection holds it until `detach`. Does nothing if either end has
+  /// attached it already.
+  ///
+  /// Throws `NameInUseException` if another entity is attached under its name, and `RangeException`
+  /// if it is null, an owned child, the peer's or of a class that cannot be replicated.
+  ///
+  /// An entity that is referred to follows by itself if it has no parent. If it has one, it must be
+  /// attached too: until then the attribute that refers to it waits, and those behind it.
+  void attach(Ptr<Entity> const& entity);
+  /// Has the peer let go of `entity`. Does nothing unless this end attached it.
+  void detach(Ptr<Entity> const& entity);
+
+  /// Writes what was deferred, as far as there is room.
+  ///
+  /// If a change could not be written since the last call, throws that error instead; unless it was
+  /// a `ReadOnlyException`, the next call sends the entity again.
+  void flush();
+
+  /// The bytes that wait to be sent. They end with a whole record, and are valid until an entity
+  /// changes or another operation of the connection is called.
+  std::span<std::byte const> output() const noexcept { return out_->finished(); }
+  /// The first `count` bytes of `output` have left. Throws `RangeException` if it has fewer.
+  void consume(std::size_t count) { out_->consume(count); }
+
+  /// Applies the records that `bytes` complete. They may be cut anywhere, and are copied.
+  ///
+  /// A bad record changes nothing, and throws: `AttrLogException`, `RangeException` for a null
+  /// member, or `InternalException` for one from a read-only peer. The records behind it are kept
+  /// for the next call, for which no bytes are needed. The replica may lack that record, though,
+  /// and a new connection is the way to be sure.
+  ///
+  /// A broken frame closes the connection, and so does a record too long to be sent. From then on
+  /// `attach`, `flush` and `receive` throw `ConnectionClosedException`. The last two do not nest:
+  /// called from a reactor that this connection reached, they throw `InternalException`.
+  void receive(std::span<std::byte const> bytes);
+
+  /// Whether nothing waits in the output, and nothing is deferred.
+  bool idle() const noexcept;
+
+  /// The output, for the operations of entities and state adapters that take one. Never null.
+  Ptr<Out> const& out() const noexcept { return out_; }
+
+ private:
+  Ptr<Demuxer> enter() const;
+
+  Ptr<Demuxer> demuxer_;
+  Ptr<Out> out_;
+};
+
+}  // namespace Kel::NboAttrLog

@@ -1,0 +1,138 @@
+#include <kel/attrlog/Demuxer.h>
+
+#include <kel/attrlog/DemuxerManager.h>
+#include <kel/attrlog/Exceptions.h>
+#include <kel/attrlog/Receiver.h>
+#include <kel/attrlog/Sender.h>
+#include <kel/attrlog/StateAdapter.h>
+
+#include <random>
+
+namespace Kel::NboAttrLog {
+namespace {
+
+// Drawn anew for each connection: a generator's state would be copied by `fork`.
+std::uint64_t randomOddNumber() {
+  std::random_device device;
+  return std::uniform_int_distribution<std::uint64_t>()(device) | 1;
+}
+
+}  // namespace
+
+Demuxer::Demuxer(Ptr<Dir> dir, std::size_t outputCapacity, Kel_BitSet adapterFlags)
+    : manager_(globalNboAttrLogDemuxerManager()),
+      out_(makePtr<Out>(makePtr<In>(nullptr), outputCapacity)),
+      sender_(std::make_unique<Sender>(*this)),
+      receiver_(std::make_unique<Receiver>(*this, std::move(dir))),
+      adapterFlags_(adapterFlags),
+      lastId_(randomOddNumber()) {
+  out_->in()->demuxer_ = this;  // A cycle, until `shutDown`.
+  manager_->demuxerIs(*this);
+}
+
+Demuxer::~Demuxer() = default;
+
+Demuxer::Binding* Demuxer::binding(StreamAdapter const& adapter) noexcept {
+  auto const found = bindings_.find(adapter.entityId().value());
+  return found != bindings_.end() && found->second.adapter == &adapter ? &found->second : nullptr;
+}
+
+Demuxer::Binding& Demuxer::reactorIs(StreamAdapter& adapter) {
+  if (Binding* const existing = binding(adapter)) return *existing;
+  EntityId const kept = idElsewhere(adapter);
+  adapter.unifiedEntityId_ = kept.isValid();
+  return bind(adapter, kept.isValid() ? kept : newId());
+}
+
+Demuxer::Binding& Demuxer::reactorIs(StreamAdapter& adapter, EntityId id) {
+  Binding* const existing = binding(adapter);
+  if (existing && existing->id == id) return *existing;
+  checkIncomingId(id, nullptr);
+  Ptr<StreamAdapter> const held = existing ? reactorDel(existing->id) : nullptr;
+  return bind(adapter, id);
+}
+
+Demuxer::Binding& Demuxer::bind(StreamAdapter& adapter, EntityId id) {
+  Binding& added = bindings_[id.value()];
+  added.id = adapter.entityId_ = id;
+  added.adapter = &adapter;
+  bound_.pushBack(added);
+  return added;
+}
+
+EntityId Demuxer::newId() noexcept {
+  do {
+    lastId_ += 2;
+  } while (!isFree(EntityId(lastId_)));
+  return EntityId(lastId_);
+}
+
+Ptr<StreamAdapter> Demuxer::reactorDel(EntityId id) noexcept {
+  auto const found = bindings_.find(id.value());
+  if (found == bindings_.end() || !found->second.adapter) return nullptr;
+  Binding& removed = found->second;
+  Ptr<StreamAdapter> adapter = std::move(removed.adapter);
+  flowInDel(id);
+  receiver_->onUnbound(removed);
+  if (removed.isOurs() && isOpen()) {
+    sender_->queueRelease(removed);
+  } else {
+    bindings_.erase(found);
+  }
+  return adapter;
+}
+
+void Demuxer::checkIncomingId(EntityId id, Entity const* entity) const {
+  if (!id.isValid()) throw AttrLogException("invalid entity id " + std::to_string(id.value()));
+  auto const found = bindings_.find(id.value());
+  if (found == bindings_.end()) return;
+  StreamAdapter const* const holder = found->second.adapter.get();
+  if (!entity || !holder || holder->kelNotifierEntity() != entity) {
+    throw AttrLogException("entity id " + std::to_string(id.value()) +
+                           " is bound to another entity");
+  }
+}
+
+bool Demuxer::checkEphemeralEntityDeletion(Entity* child, EntityId const& id) const {
+  auto const adapter = child ? child->kelNboAttrLogSa(out_) : nullptr;
+  return adapter && adapter->entityId() != id;
+}
+
+void Demuxer::createFlowOut(Ptr<StreamAdapter> const& adapter, ConnectDesc const& desc, bool flag,
+                            AttributeId start) {
+  if (validPtr(adapter)->streamDemuxer() != this) return;
+  if (!adapter->flowOut_) adapter->flowOut_ = adapter->flowOutIs(out_, desc, flag, start);
+  sender_->schedule(*adapter->flowOut_);
+}
+
+void Demuxer::close() noexcept {
+  if (!isOpen()) return;
+  out_->closed_ = true;
+  for (auto const& entry : bindings_) receiver_->onUnbound(entry.second);
+}
+
+void Demuxer::closeAndThrow(std::string reason) {
+  if (isOpen()) closeReason_ = std::move(reason);
+  close();
+  throwClosed();
+}
+
+void Demuxer::throwClosed() const {
+  throw ConnectionClosedException(closeReason_.empty() ? "connection closed"
+                                                       : "connection closed: " + closeReason_);
+}
+
+void Demuxer::shutDown() noexcept {
+  close();
+  unlink();
+  sender_->shutDown();
+  // An adapter may hold the last reference to its entity, whose death takes others out with it.
+  while (Binding const* const first = bound_.front()) {
+    Ptr<StreamAdapter> const adapter = reactorDel(first->id);
+    adapter->flowOutDel();
+    adapter->out_ = nullptr;
+  }
+  out_->in()->demuxer_ = nullptr;
+}
+
+}  // namespace Kel::NboAttrLog

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <kel/attrlog/Demuxer.h>
+
+#include <vector>
+
+namespace Kel {
+namespace NboAttrLog {
+
+/// Knows the demultiplexers of one thread's connections, without holding them.
+class KEL_EXPORT DemuxerManager : public PtrInterface {
+ public:
+  /// In the order of their creation. It is a copy, since reactors may make and end connections.
+  std::vector<Ptr<Demuxer>> nboDemuxers() const;
+  /// The demultiplexer takes itself out again.
+  void demuxerIs(Demuxer& demuxer) noexcept { demuxers_.pushBack(demuxer); }
+
+ private:
+  ListRaw<Demuxer> demuxers_;
+};
+
+}  // namespace NboAttrLog
+
+/// The calling thread's manager. Never null.
+KEL_EXPORT Ptr<NboAttrLog::DemuxerManager> globalNboAttrLogDemuxerManager();
+
+}  // namespace Kel

@@ -1,0 +1,127 @@
+// When a flow-out is served and when it is dropped. Whether a replica ends up right under load is
+// decided here; docs/architecture.md gives the reason for each rule.
+#include <kel/attrlog/Exceptions.h>
+#include <kel/attrlog/Sender.h>
+#include <kel/core/ScopedValue.h>
+
+namespace Kel::NboAttrLog {
+namespace {
+
+bool isReadOnlyRefusal(std::exception_ptr const& error) noexcept {
+  try {
+    std::rethrow_exception(error);
+  } catch (ReadOnlyException const&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void Sender::noteWaitingForRoom() noexcept {
+  if (out_.isFull() && !flushing_) out_.backlogged_ = true;
+}
+
+void Sender::schedule(FlowOut& flowOut) noexcept {
+  flowOut.earnAnotherPass();
+  if (!flowOut.isLinked()) scheduled_.pushBack(flowOut);
+  noteWaitingForRoom();
+}
+
+void Sender::scheduleAll(StreamAdapter& adapter) {
+  Ptr<FlowOut> fresh = adapter.flowOutIs(demuxer_.out(), {}, false, kFromFirstAttribute);
+  if (Ptr<FlowOut> const old = adapter.flowOut()) {
+    fresh->pendingAborts_ = old->pendingAborts_;
+    if (old->bookmark()) fresh->pendingAbortIs(old->bookmark()->collection);
+    adapter.freeResyncState(old);
+    if (old->isLinked()) fresh->linkBefore(*old);  // It keeps its turn.
+    adapter.flowOutDel();
+  }
+  adapter.flowOut_ = std::move(fresh);
+  schedule(*adapter.flowOut_);
+}
+
+void Sender::flush() {
+  demuxer_.checkOpen();
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+
+  // Flow-outs that wait for something else than room are tried once, and then stand aside.
+  struct FlushScope {
+    Sender& sender;
+    ListRaw<FlowOut> waiting{};
+
+    ~FlushScope() {
+      sender.out_.backlogged_ = sender.hasWork();
+      while (FlowOut* const flowOut = waiting.front()) sender.scheduled_.pushBack(*flowOut);
+    }
+  } scope{*this};
+  ScopedValue const flushing(flushing_, true);
+  out_.backlogged_ = false;
+
+  while (Binding* const failed = resends_.front()) {
+    scheduleAll(*failed->adapter);
+    demuxer_.bound_.pushBack(*failed);
+  }
+  while (!out_.isFull() && !(releases_.empty() && scheduled_.empty())) {
+    if (Binding* const released = releases_.front()) {
+      writeRelease(*released);
+    } else {
+      serve(*scheduled_.front(), scope.waiting);
+    }
+  }
+}
+
+void Sender::serve(FlowOut& flowOut, ListRaw<FlowOut>& waiting) {
+  Ptr<FlowOut> const held(&flowOut);
+  Ptr<StreamAdapter> const adapter(flowOut.adapter_);
+  AttributeId const start = flowOut.pass_.resumeAt;
+  std::size_t const writtenBefore = out_.finished().size();
+
+  scheduled_.pushBack(flowOut);  // The others have their turns before its next.
+  flowOut.pass_.begun = true;
+  try {
+    flowOut.pass_.resumeAt = adapter->handleAttrFlowOut(start);
+    if (adapter->flowOut() != &flowOut) return;
+    if (flowOut.pass_.resumeAt == 0) endPass(*adapter, flowOut);
+  } catch (...) {
+    out_.discardOpenRecord();
+    adapter->flowOutDel();
+    recover(*adapter, std::current_exception());
+    throw;
+  }
+
+  bool const gotNowhere =
+      flowOut.pass_.resumeAt == start && out_.finished().size() == writtenBefore;
+  if (flowOut.isLinked() && (flowOut.mustRetry() || gotNowhere)) waiting.pushBack(flowOut);
+}
+
+void Sender::endPass(StreamAdapter& adapter, FlowOut& flowOut) {
+  FlowOut::Pass const ended = std::exchange(flowOut.pass_, {});
+  if (Binding* const binding = demuxer_.binding(adapter); binding && binding->owesSync) {
+    // The record ends every open transaction, which would delete the members not yet sent again.
+    if (!ended.spoiled) {
+      writeSyncMode(adapter, StreamAdapter::SyncMode::Synchronised);
+      binding->owesSync = false;
+    }
+  }
+  if (!ended.earnedAnother) adapter.flowOutDel();
+}
+
+void Sender::errorIs(StreamAdapter& adapter, std::exception_ptr const& error) noexcept {
+  if (!error_) error_ = error;
+  recover(adapter, error);
+}
+
+// The error may be a lack of memory, so the new flow-out is left for the next flush to make.
+void Sender::recover(StreamAdapter& adapter, std::exception_ptr const& error) noexcept {
+  Binding* const binding = demuxer_.binding(adapter);
+  if (binding && !isReadOnlyRefusal(error)) resends_.pushBack(*binding);
+}
+
+void Sender::shutDown() noexcept {
+  while (Binding* const failed = resends_.front()) demuxer_.bound_.pushBack(*failed);
+  scheduled_.clear();
+}
+
+}  // namespace Kel::NboAttrLog

@@ -1,0 +1,62 @@
+#include <kel/attrlog/In.h>
+
+#include <kel/attrlog/Demuxer.h>
+#include <kel/attrlog/Exceptions.h>
+#include <kel/type/KelType.h>
+
+#include <algorithm>
+
+namespace Kel {
+namespace NboAttrLog {
+namespace {
+
+// Enough for what one read from a socket usually brings, with the record that the last one cut.
+constexpr std::size_t kUsualInputSize = std::size_t{256} * 1024;
+
+}  // namespace
+
+In::In(Ptr<Demuxer> demuxer, std::span<std::byte const> payload)
+    : demuxer_(std::move(demuxer)), received_(kUsualInputSize) {
+  payloadIs({received_.extend(payload.size()), payload.size()});
+  overwrite(0, payload);
+}
+
+In::~In() = default;
+
+bool In::isOpen() const noexcept { return demuxer_ && demuxer_->isOpen(); }
+
+String8 In::nextString() {
+  std::uint32_t const length = nextU32();
+  if (length > remaining()) throw AttrLogException("a string runs past the end of its record");
+  return std::string_view(reinterpret_cast<char const*>(nextBytes(length).data()), length);
+}
+
+Entity* In::nextEntityOfType(KelType const* type) {
+  EntityId const id = nextEntityId();
+  StreamAdapter* const adapter = demuxer_ ? demuxer_->reactor(id) : nullptr;
+  Entity* const entity = adapter ? adapter->kelNotifierEntity() : nullptr;
+  if (entity && !entity->fwkType()->isA(type)) {
+    throw AttrLogEntityException("Entity is the wrong type");
+  }
+  return entity;
+}
+
+void In::readPositionIs(std::size_t position) {
+  if (position > payload_.size()) throwPastEnd();
+  position_ = position;
+}
+
+void In::overwrite(std::size_t position, std::span<std::byte const> bytes) {
+  if (position > payload_.size() || bytes.size() > payload_.size() - position) throwPastEnd();
+  std::copy(bytes.begin(), bytes.end(), payload_.subspan(position).begin());
+}
+
+void In::throwPastEnd() { throw AttrLogException("the payload runs past the end of its record"); }
+
+}  // namespace NboAttrLog
+
+Ptr<Entity> KelType::newEntityFromAttrLog(Ptr<NboAttrLog::In> const& /*in*/) const {
+  throw AttrLogException("a " + name().str() + " cannot be replicated");
+}
+
+}  // namespace Kel

@@ -1,0 +1,51 @@
+// The receiving half of a connection: it cuts the stream into records and hands each to its reader.
+#pragma once
+
+#include <kel/attrlog/Demuxer.h>
+
+#include <exception>
+#include <span>
+
+namespace Kel::NboAttrLog {
+
+class Receiver {
+ public:
+  Receiver(Demuxer& demuxer, Ptr<Dir> dir) noexcept
+      : demuxer_(demuxer), in_(*demuxer.out()->in()), dir_(std::move(dir)) {}
+
+  /// As in `Connection`.
+  void receive(std::span<std::byte const> bytes);
+  bool isReceiving() const noexcept { return receiving_; }
+
+  /// Whether a record is being applied, and `receive` will throw the error when that is done.
+  bool takesError(std::exception_ptr const& error) noexcept;
+  /// The connection no longer keeps that binding's entity current.
+  void onUnbound(Demuxer::Binding const& binding) noexcept;
+
+ private:
+  using Binding = Demuxer::Binding;
+
+  void keep(std::span<std::byte const> bytes);
+  std::span<std::byte> nextRecord();
+  void apply(std::span<std::byte> record);
+  void dispatch(EntityId id, AttributeId attributeId);
+  void readMarker(StreamAdapter& adapter);
+
+  // The records that say which entities there are.
+  void readDirectoryRecord(EntityId id);
+  void readOrphan();
+  void readRelease(EntityId id);
+  std::span<std::byte> nextSection(PayloadSection expected);
+  Binding& bindOrphan(Ptr<Entity> entity, EntityId id, bool forDirectory);
+  /// The entry that this connection made for the binding. Null if another has taken its place.
+  Ptr<Dir::Entry> entryOf(Binding const& binding) const noexcept;
+
+  Demuxer& demuxer_;
+  In& in_;
+  Ptr<Dir> dir_;
+  EntityId forDirectory_;  // Named by a directory record whose orphan record is still to come.
+  std::exception_ptr error_;
+  bool receiving_ = false;
+};
+
+}  // namespace Kel::NboAttrLog

@@ -1,0 +1,83 @@
+#include <kel/attrlog/StateAdapter.h>
+
+#include <kel/attrlog/Demuxer.h>
+#include <kel/attrlog/DemuxerManager.h>
+#include <kel/attrlog/Sender.h>
+#include <kel/entity/Dir.h>
+
+namespace Kel {
+
+using NboAttrLog::Demuxer;
+
+void Entity::KelNboAttrLogSa::handleAttrDeserialization(AttributeId id,
+                                                        DeserializationOptions options,
+                                                        unsigned detail,
+                                                        Ptr<NboAttrLog::In> const& given) {
+  withIncomingRecord(*this, id, given, [&](NboAttrLog::In& in) {
+    if (id == NboAttrLog::kSyncModeRecord) return handleSyncModeRecord(in);
+    doBaseKelNboAttrLogSaMsg(id, options, detail, given);
+  });
+}
+
+void Entity::KelNboAttrLogSa::handleAttrTransaction(AttributeId id, AttrTransactionType type,
+                                                    unsigned /*detail*/) {
+  if (!kel_bitSet().isActive()) refuseReadOnlyProxy(id);
+  Demuxer* const demuxer = streamDemuxer();
+  if (demuxer && type != AttrTransactionType::Begin) demuxer->flowInDel(entityId());
+}
+
+bool Entity::KelNboAttrLogSa::convertedToWritable(bool /*force*/) { return false; }
+
+bool Entity::KelNboAttrLogSa::readOnlyRemoteOk(AttributeId /*id*/) const { return false; }
+
+bool Entity::KelNboAttrLogSa::handlingFlowInFor(AttributeId id) const noexcept {
+  Demuxer* const demuxer = streamDemuxer();
+  NboAttrLog::FlowIn const* const flowIn = demuxer ? demuxer->flowIn(entityId()) : nullptr;
+  return flowIn && flowIn->handlingTransaction() && flowIn->aid() == id;
+}
+
+bool Entity::KelNboAttrLogSa::prepareWithoutRoom(AttributeId /*id*/) {
+  Demuxer* const demuxer = streamDemuxer();
+  if (!demuxer || demuxer->sender().isFlushing()) return true;
+  demuxer->createFlowOut(this, {}, false, NboAttrLog::kFromNoAttribute);
+  return false;
+}
+
+void Entity::KelNboAttrLogSa::sendTransactionMarker(AttributeId id, AttrTransactionType type,
+                                                    unsigned detail) {
+  if (!nboAttrLogOut()) return;
+  writeRecord(*nboAttrLogOut(), {entityId(), NboAttrLog::kMarkerRecord, NboAttrLog::kPayloadFields},
+              static_cast<std::uint32_t>(id), static_cast<std::uint8_t>(type),
+              std::uint32_t{detail});
+}
+
+void Entity::KelNboAttrLogSa::refuseUnlessExempt(AttributeId id) {
+  if (!readOnlyRemoteOk(id) && !convertedToWritable(false)) throwReadOnlyProxy(entityName());
+}
+
+void throwReadOnlyProxy(std::string const& subject) {
+  throwInternalException("write-update from readonly proxy: " + subject);
+}
+
+void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
+  SyncMode const mode = SyncModeInstance(in.nextU32());
+  Ptr<Entity> const entity = kelNotifierEntity();
+  if (!entity) return;
+
+  for (Ptr<Demuxer> const& demuxer : globalNboAttrLogDemuxerManager()->nboDemuxers()) {
+    Ptr<StreamAdapter> const adapter = demuxer->reactor(entityId());
+    if (!adapter || entity != adapter->kelNotifierEntity() || !entityId().isOdd()) continue;
+    BitAnchor const changing(adapter->kel_bitSet(), Kel_BitSet::ChangingSyncMode, true);
+    adapter->syncModeIs(mode);
+  }
+  msgChannelModeIs(MsgChannel::Mode::SyncModeRecord);
+
+  Ptr<Dir> const dir = dynamicPtrCast<Dir>(entity->parent());
+  if (mode != SyncMode::Synchronised || !dir) return;
+  kel_bitSet().isActiveIs(false);
+  if (auto const entry = dir->entry(entity->name()); entry && entry->ptr() == entity) {
+    entry->stateIs(Dir::Entry::State::Synchronised);
+  }
+}
+
+}  // namespace Kel
