@@ -1,0 +1,128 @@
+// How a generic interface tells its clients: at once, or when its activity runs.
+#include <kel/generic/Activity.h>
+#include <kel/generic/GenericIf.h>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+namespace Kel {
+
+GenericIf::Audience& GenericIf::audience() {
+  if (!audience_) audience_.reset(new Audience{{}, ActivitySm(*this)});
+  return *audience_;
+}
+
+ActivitySm* GenericIf::actsm() noexcept { return audience_ ? &audience_->sm : nullptr; }
+
+void GenericIf::clientIs(Ptr<Client> const& client) {
+  auto& clients = audience().clients;
+  if (std::find(clients.begin(), clients.end(), validPtr(client)) == clients.end()) {
+    clients.push_back(client);
+  }
+}
+
+void GenericIf::clientDel(Ptr<Client> const& client) noexcept {
+  Ptr<Client> const held = client;  // It dies once the list is whole again.
+  if (audience_) std::erase(audience_->clients, held);
+}
+
+template <class Tell>
+void GenericIf::tellClients(Tell const& tell) {
+  if (!audience_) return;
+  audience_->sm.replayCalls_ = false;  // What the clients change is no part of a replay.
+
+  // A client may subscribe, unsubscribe and let go of the interface.
+  Ptr<GenericIf> const self(this);
+  auto const& subscribed = audience_->clients;
+  std::exception_ptr firstError;
+  for (Ptr<Client> const& client : std::vector(subscribed)) {
+    if (std::find(subscribed.begin(), subscribed.end(), client) == subscribed.end()) continue;
+    try {
+      tell(*client);
+    } catch (...) {
+      if (!firstError) firstError = std::current_exception();
+    }
+  }
+  if (firstError) std::rethrow_exception(firstError);
+}
+
+void GenericIf::onAttribute(AttributeId id) {
+  tellClients([&](Client& client) { client.onAttribute(id); });
+}
+
+void GenericIf::onAttribute(AttributeId id, Ptr<GenericIf const> const& key) {
+  tellClients([&](Client& client) { client.onAttribute(id, key); });
+}
+
+void GenericIf::onNotificationException(AttributeId id) {
+  tellClients([&](Client& client) { client.onNotificationException(id); });
+}
+
+void GenericIf::activityIs(Ptr<Activity> const& activity) {
+  ActivitySm& sm = audience().sm;
+  sm.unlink();
+  sm.activity_ = activity;
+  if (pendingAttribute_ == 0) return;
+  if (activity) return activity->pending_.pushBack(sm);
+  replay(nullptr);
+}
+
+bool GenericIf::kelOnAttribute(AttributeId id, unsigned char* count) noexcept {
+  ActivitySm* const sm = actsm();
+  if (!sm || std::exchange(sm->replayCalls_, false) || !sm->activity_) return false;
+  defer(id);
+  if (count && *count < std::numeric_limits<unsigned char>::max()) ++*count;
+  return true;
+}
+
+void GenericIf::defer(AttributeId id) noexcept {
+  if (pendingAttribute_ == 0 || id == kAllAttributes) {
+    pendingAttribute_ = id;
+  } else if (pendingAttribute_ != id && pendingAttribute_ != kAllAttributes) {
+    pendingAttribute_ = kSeveralAttributes;
+  }
+  ActivitySm& sm = audience_->sm;
+  if (sm.activity_ && !sm.isLinked()) sm.activity_->pending_.pushBack(sm);
+}
+
+void GenericIf::redispatch(ActivitySm* sm) noexcept {
+  if (sm) sm->replayCalls_ = true;
+}
+
+void GenericIf::handleNotification(ActivityConfig* /*config*/) { pendingAttribute_ = 0; }
+
+void GenericIf::replay(ActivityConfig* config) {
+  Ptr<GenericIf> const self(this);
+  AttributeId const pending = pendingAttribute_;
+  ActivitySm& sm = audience_->sm;
+  sm.unlink();
+  redispatch(&sm);
+  try {
+    handleNotification(config);
+  } catch (...) {
+    sm.replayCalls_ = false;
+    // The attributes behind the one that failed have not been announced.
+    if (pending == kSeveralAttributes || pending == kAllAttributes) defer(pending);
+    throw;
+  }
+  sm.replayCalls_ = false;
+}
+
+void Activity::run() {
+  struct Batch {
+    Ptr<Activity> activity;
+    ListRaw<ActivitySm> due{};
+
+    // What an exception left undone goes before what has come since.
+    ~Batch() {
+      while (ActivitySm* const later = activity->pending_.front()) due.pushBack(*later);
+      while (ActivitySm* const sm = due.front()) activity->pending_.pushBack(*sm);
+    }
+  } batch{this};
+
+  while (ActivitySm* const sm = pending_.front()) batch.due.pushBack(*sm);
+  while (ActivitySm* const sm = batch.due.front()) sm->owner_.replay(this);
+}
+
+}  // namespace Kel
