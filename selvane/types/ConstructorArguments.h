@@ -1,0 +1,58 @@
+// The constructor arguments that follow an entity's name. Each facet has one overload for each set.
+#pragma once
+
+#include <inventory/Types.h>
+
+#include <array>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+namespace Inventory {
+
+class FpgaPin;
+
+/// A constructor argument, as introspection sees it.
+struct Parameter {
+  std::string_view name;
+  std::string_view type;
+};
+
+inline constexpr Parameter kNameParameter{"name", "Kel::Name"};
+
+struct NoArguments {
+  template <class Card, class Child>
+  using FindOrCreate = Kel::Ptr<Child> (Card::*)(Kel::Name);
+  static constexpr std::array parameters{kNameParameter};
+
+  std::tuple<> values() const { return {}; }
+};
+
+struct DomainArguments {
+  template <class Card, class Child>
+  using FindOrCreate = Kel::Ptr<Child> (Card::*)(Kel::Name, Kel::Dir*);
+  static constexpr std::array parameters{kNameParameter, Parameter{"parentDir", "Kel::Dir"}};
+
+  auto values() const { return std::tuple(parentDir.get()); }
+
+  Kel::Ptr<Kel::Dir> parentDir;
+};
+
+struct FpgaPinArguments {
+  template <class Card, class Child>
+  using FindOrCreate = Kel::Ptr<Child> (Card::*)(Kel::Name, Kel::Ptr<GpioPin> const&, Kel::String8);
+  static constexpr std::array parameters{kNameParameter, Parameter{"gpioPin", "Inventory::GpioPin"},
+                                         Parameter{"fpgaName", "Kel::String"}};
+
+  auto values() const { return std::tie(gpioPin, fpgaName); }
+
+  Kel::Ptr<GpioPin> gpioPin;
+  Kel::String8 fpgaName;
+};
+
+template <class Entity>
+using ArgumentsOf = std::conditional_t<
+    std::is_same_v<Entity, FpgaPin>, FpgaPinArguments,
+    std::conditional_t<std::is_base_of_v<PowerDomain, Entity>, DomainArguments, NoArguments>>;
+
+}  // namespace Inventory

@@ -1,0 +1,169 @@
+// How an attribute is changed, once for each kind. Every change stores first, and then notifies.
+#pragma once
+
+#include <kel/entity/ChangeWalk.h>
+#include <selvane/types/Attribute.h>
+
+namespace Inventory {
+
+/// Calls the row's callback on each reactor that has it. `key` is a collection's, or nothing.
+template <class Row, class... Key>
+void notify(typename Row::Owner& entity, Row const& row, Key const&... key) {
+  using Reactor = typename Row::Owner::NotifieeConst;
+  Kel::walkNotifiees(entity, row.id, [&](Kel::PtrInterface::NotifieeConst& notifiee) {
+    if (notifiee.hasClassTag(Reactor::kClassTag)) {
+      (static_cast<Reactor&>(notifiee).*row.callback)(key...);
+    }
+  });
+}
+
+// Values and references.
+
+template <class Row, class T>
+void assign(typename Row::Owner& entity, Row const& row, T const& value) {
+  if (value == entity.*row.field) return;
+  // The death of the old value may set off anything, the death of the entity included.
+  Kel::Ptr<Kel::Entity> const held(Row::kind == Kind::Reference ? &entity : nullptr);
+  entity.*row.field = value;
+  notify(entity, row);
+}
+
+template <class Entity>
+void assign(Entity& entity, Nondestructing<Entity> const& row, bool value) {
+  if (value == entity.isNondestructing()) return;
+  Kel::Ptr<Entity> const held(&entity);  // At a count of zero it dies after the walk, not before.
+  entity.Kel::PtrInterface::isNondestructingIs(value);
+  notify(entity, row);
+}
+
+// Owned singletons.
+
+template <class Card, class Child>
+Kel::Ptr<Child> newChild(Card& card, OwnedSingleton<Card, Child> const& row, Kel::Name name,
+                         Kel::Dir* parentDir) {
+  auto child = Kel::makePtr<Child>(std::move(name), parentDir);
+  child->parentAttrIdIs(row.id);
+  child->parentIs(&card);
+  return child;
+}
+
+template <class Card, class Child>
+Kel::Ptr<Child> findOrCreateChild(Card& card, OwnedSingleton<Card, Child> const& row,
+                                  Kel::Name name, Kel::Dir* parentDir) {
+  Kel::Ptr<Child>& current = card.*row.field;
+  if (current && current->name() == name && current->parentDir() == parentDir) return current;
+  Kel::Ptr<Card> const held(&card);
+  Kel::Ptr<Child> child = newChild(card, row, std::move(name), parentDir);
+  if (current) current->parentIs(nullptr);
+  current = child;
+  notify(card, row);
+  return child;
+}
+
+template <class Card, class Child>
+Kel::Ptr<Child> deleteChild(Card& card, OwnedSingleton<Card, Child> const& row) {
+  Kel::Ptr<Child> child = std::move(card.*row.field);
+  if (!child) return nullptr;
+  child->parentIs(nullptr);
+  notify(card, row);
+  return child;
+}
+
+// Owned collections.
+
+template <class Card, class Child, class... Arguments>
+Kel::Ptr<Child> newMember(Card& card, OwnedCollection<Card, Child> const& row, Kel::Name name,
+                          Arguments const&... arguments) {
+  auto member = Kel::makePtr<Child>(std::move(name), arguments...);
+  member->parentAttrIdIs(row.id);
+  (card.*row.field).newMember(*member);
+  member->parentIs(&card);
+  return member;
+}
+
+/// Throws `Kel::NameInUseException` unless `existing` was made from these arguments.
+inline void checkSameArguments(Kel::Entity const& /*existing*/) {}
+void checkSameArguments(FpgaPin const& existing, Kel::Ptr<GpioPin> const& gpioPin,
+                        Kel::String8 const& fpgaName);
+
+template <class Card, class Child, class... Arguments>
+Kel::Ptr<Child> findOrCreateMember(Card& card, OwnedCollection<Card, Child> const& row,
+                                   Kel::Name name, Arguments const&... arguments) {
+  if (Child* const existing = findMember(card, row, name)) {
+    checkSameArguments(*existing, arguments...);
+    return existing;
+  }
+  Kel::Ptr<Child> member = newMember(card, row, name, arguments...);
+  (card.*row.notify)(std::move(name));
+  return member;
+}
+
+// Reference collections.
+
+template <class Card, class Entry>
+Kel::Ptr<Entry> newEntry(Card& card, ReferenceCollection<Card, Entry> const& row,
+                         Kel::Ptr<typename Entry::Target> const& value) {
+  auto entry = Kel::makePtr<Entry>(value);
+  (card.*row.field).newMember(*entry);
+  return entry;
+}
+
+[[noreturn]] void throwNullParameter(std::string_view type, std::string_view attribute);
+
+template <class Card, class Row>
+void addReference(Card& card, Row const& row, Kel::Ptr<typename Row::Member> const& value) {
+  if (!value) throwNullParameter(Card::Attr::qualifiedName, row.name);
+  Kel::Ptr<Card> const held(&card);
+  Kel::Name key = value->name();
+  if (auto* const entry = (card.*row.field).find(key)) {
+    if (entry->value_ == value) return;
+    entry->value_ = value;
+  } else {
+    newEntry(card, row, value);
+  }
+  (card.*row.notify)(std::move(key));
+}
+
+// Both kinds of collection.
+
+/// Null, and nothing happens, if `element` is null or is not in this collection.
+template <Collection Row>
+Kel::Ptr<typename Row::Member> deleteElement(typename Row::Owner& card, Row const& row,
+                                             typename Row::Element* element) {
+  auto const removed = element ? (card.*row.field).deleteMemberG(*element) : nullptr;
+  if (!removed) return nullptr;
+  Kel::Ptr<typename Row::Member> member = Row::memberOf(element);
+  if constexpr (Owned<Row>) member->parentIs(nullptr);
+  (card.*row.notify)(member->name());
+  return member;
+}
+
+template <Collection Row>
+Kel::Ptr<typename Row::Member> deleteMember(typename Row::Owner& card, Row const& row,
+                                            Kel::Name const& key) {
+  return deleteElement(card, row, (card.*row.field).find(key));
+}
+
+template <Collection Row>
+Kel::Ptr<typename Row::Member> deleteMember(typename Row::Owner& card, Row const& row,
+                                            typename Row::Iterator const& iterator) {
+  return deleteElement(card, row, iterator.element().get());
+}
+
+template <Collection Row>
+void deleteAll(typename Row::Owner& card, Row const& row) {
+  for (typename Row::Iterator iterator(card.*row.field, card); iterator; iterator.advance()) {
+    (card.*row.delAt)(iterator);
+  }
+}
+
+/// For a destructor: the owned children of the class's own attributes leave, with notifications.
+template <class Card>
+void deleteOwnedChildren(Card& card) {
+  forEachOwnRow<Card>([&]<class Row>(Row const& row) {
+    if constexpr (Row::kind == Kind::OwnedSingleton) (card.*row.del)();
+    if constexpr (Row::kind == Kind::OwnedCollection) deleteAll(card, row);
+  });
+}
+
+}  // namespace Inventory

@@ -1,0 +1,89 @@
+// What a state adapter and a generic interface share: they listen through relays.
+#pragma once
+
+#include <kel/entity/Notifiee.h>
+
+#include <array>
+#include <cstddef>
+
+namespace Inventory {
+
+// The relays, which are defined in Relays.h.
+template <class Entity, class Reactor>
+class RootRelay;
+template <class Entity, class Reactor>
+class CardBaseRelay;
+template <class Entity, class Reactor>
+class SupervisorRelay;
+template <class Entity, class Reactor>
+class SlaveCardRelay;
+template <class Entity, class Reactor>
+class LinecardRelay;
+template <class Entity, class Reactor>
+class FabriccardRelay;
+
+/// A relay's uncounted link to its reactor, which clears it before it dies.
+struct BackPointer {
+  Kel::PtrInterface::NotifieeConst* reactor = nullptr;
+};
+
+/// A reactor that is not on its entity's list itself. Each class level adds a relay, which is a
+/// reactor of that level's own interface, and only that of the last level stays registered.
+template <class Framework>
+class KEL_EXPORT Relayed : public Framework {
+ public:
+  void hasNotificationActiveIs(bool active) override {
+    if (active == this->hasNotificationActive()) return;
+    Framework::hasNotificationActiveIs(active);
+    for (std::size_t level = 0; level < depth_; ++level) {
+      levels_[level].relay->hasNotificationActiveIs(active);
+    }
+  }
+
+  ~Relayed() override {
+    for (std::size_t level = depth_; level-- > 0;) {
+      levels_[level].relay->notifierIs(nullptr);
+      levels_[level].backPointer->reactor = nullptr;
+    }
+  }
+
+  /// An object that is not of the reactor's entity class leaves it without an entity.
+  void notifierIs(Kel::Ptr<Kel::PtrInterface const> const& notifier) override {
+    ownRelay().notifierIs(notifier);
+    this->rawNotifierIs(ownRelay().rawNotifier());
+    this->isRegisteredNotifieeIs(false);
+  }
+
+  /// A revived reactor's relay is registered again, but the reactor stays switched off.
+  void kelDoZombieReactors(bool zombie) override {
+    if (zombie == this->kelMarkedForDeletion()) return;
+    ownRelay().kelDoZombieReactors(zombie);
+    this->kelMarkedForDeletionIs(zombie);
+  }
+
+  /// The relay of the last level.
+  Kel::Entity::NotifieeConst& ownRelay() const noexcept { return *levels_[depth_ - 1].relay; }
+
+ protected:
+  using Framework::Framework;
+
+  /// For the constructor of each level.
+  template <class Relay>
+  void relayIs(Kel::Ptr<Relay> const& relay) {
+    if (depth_ > 0) ownRelay().isRegisteredNotifieeIs(false);
+    levels_.at(depth_) = {relay, relay.get()};
+    ++depth_;
+    this->rawNotifierIs(relay->rawNotifier());
+  }
+
+ private:
+  struct Level {
+    Kel::Ptr<Kel::Entity::NotifieeConst> relay;
+    BackPointer* backPointer = nullptr;
+  };
+
+  std::array<Level, 3> levels_;
+  std::size_t depth_ = 0;
+};
+
+}  // namespace Inventory
