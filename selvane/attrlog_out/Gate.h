@@ -1,0 +1,112 @@
+// The gate that every writer passes: whether a change is written at all, now, or later.
+//
+// A deferred change is only a dirty bit. The writer runs again in a flush, and sends whatever the
+// entity holds then.
+#pragma once
+
+#include <kel/attrlog/Exceptions.h>
+#include <selvane/attrlog_out/Levels.h>
+#include <selvane/types/Introspection.h>
+
+namespace Inventory {
+
+using Kel::Kel_BitSet;
+
+/// What became of a change.
+enum class Outcome { Ignored, Deferred, Written };
+
+/// Whether the change is the peer's own doing, in a way that leaves the `Active` bit alone.
+inline bool isHeldOff(StateAdapter const& adapter, Kel::AttributeId id) {
+  Kel_BitSet const flags = adapter.kel_bitSet();
+  return flags.bit(Kel_BitSet::ChangingSyncMode) ||
+         (!flags.isActive() && adapter.handlingFlowInFor(id));
+}
+
+inline bool isMounted(StateAdapter const& adapter) {
+  return adapter.nboAttrLogOut() && adapter.kelNotifierEntity();
+}
+
+/// Whether the adapter has nothing to say, or nobody to say it to.
+inline bool isSilent(StateAdapter const& adapter) {
+  constexpr auto kSilencing =
+      Kel_BitSet::of(Kel_BitSet::Active, Kel_BitSet::Stale, Kel_BitSet::Muted);
+  Kel_BitSet const flags = adapter.kel_bitSet();
+  return (flags & kSilencing) != Kel_BitSet() || !flags.bit(Kel_BitSet::IsNotifiee) ||
+         !isMounted(adapter);
+}
+
+template <Logged Row>
+void refuseIfReadOnly(StateAdapter& adapter, Row const& row) {
+  if (adapter.kel_bitSet().bit(Kel_BitSet::ReadOnly) && !adapter.convertedToWritable(false)) {
+    adapter.doThrowReadOnly(attributeDescriptor(Row::Owner::_fwkType(), row.name));
+  }
+}
+
+/// Makes sure that the adapter has a flow-out, if it can have one, and that it is scheduled.
+void scheduleFlowOut(StateAdapter& adapter);
+
+/// The decision of an adapter with the `WriterDecides` bit. After a no it has a flow-out.
+bool decidesToWrite(StateAdapter& adapter, Kel::AttributeId id);
+
+/// Notes the change in the flow-out that the adapter has now.
+template <Logged Row>
+Outcome defer(StateAdapter& adapter, Row const& row) {
+  if (auto const& flowOut = adapter.flowOut()) {
+    dirtyIs(*flowOut, row, true);
+    flowOut->earnAnotherSweep(row.id);
+  }
+  return Outcome::Deferred;
+}
+
+/// Calls `write(out)`, which returns the outcome, if the change is to be written now.
+template <Logged Row, class Write>
+Outcome throughGate(StateAdapter& adapter, Row const& row, Write const& write) {
+  if (isHeldOff(adapter, row.id)) return Outcome::Ignored;
+  Kel::ClearIsActiveAnchor const consumeActive(adapter);
+  if (isSilent(adapter)) return Outcome::Ignored;
+  refuseIfReadOnly(adapter, row);
+
+  Kel::NboAttrLog::Out& out = *adapter.nboAttrLogOut();
+  if (adapter.kel_bitSet().bit(Kel_BitSet::WriterDecides)) {
+    if (!decidesToWrite(adapter, row.id)) return defer(adapter, row);
+  } else if (!adapter.prepareImmediateTransmission(row.id, !out.hasSufficientBuffer())) {
+    return defer(adapter, row);
+  } else if (!Collection<Row> && adapter.flowOut()) {
+    // One member does not stand for all that its collection may have pending.
+    dirtyIs(*adapter.flowOut(), row, false);
+  }
+  return write(out);
+}
+
+// Records that name other entities.
+
+/// Calls `write` again if its record had to make way for an announcement. A record names one entity
+/// at most, so the second attempt succeeds.
+template <class Write>
+void repeatIfDiscarded(Write const& write) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return write();
+    } catch (Kel::AttrLogRecordException const&) {
+      if (attempt == kAttempts) throw;
+    }
+  }
+}
+
+/// Sets the retry flag, in a flow-out that is made for the purpose if need be.
+void retryLater(StateAdapter& adapter, Kel::AttributeId id);
+
+/// Calls `write`, and defers the attribute if an entity that it names has no id yet.
+template <Logged Row, class Write>
+Outcome deferIfUnavailable(StateAdapter& adapter, Row const& row, Write const& write) {
+  try {
+    write();
+    return Outcome::Written;
+  } catch (Kel::EntityIdUnavailableException const&) {
+    retryLater(adapter, row.id);
+    return defer(adapter, row);
+  }
+}
+
+}  // namespace Inventory
