@@ -1,0 +1,78 @@
+// How the creation record of an owned child is applied.
+//
+// The reader only peeks at the child's id. It is the adapter's own writer that takes it, when the
+// notification reaches it with the `Active` bit set: so the child is bound before any other reactor
+// hears of it. If the bit is still set afterwards there was no notification, because the child was
+// there already, and the reader runs the writer itself.
+#pragma once
+
+#include <selvane/attrlog_in/Record.h>
+
+namespace Inventory {
+
+/// The child's id, at which the input is left. Throws unless it may be given to `current`, the
+/// child whose place the record is about, or to one that takes that place. `current` may be null.
+Kel::EntityId peekChildId(StateAdapter const& adapter, Kel::NboAttrLog::In& in,
+                          Kel::Entity const* current);
+
+/// Whether `child` is only a namesake of the one that has this id.
+bool isNamesake(StateAdapter const& adapter, Kel::Entity* child, Kel::EntityId id);
+
+template <class Card, class Child>
+void applyCreation(AdapterOf<Card>& adapter, OwnedSingleton<Card, Child> const& row,
+                   Kel::NboAttrLog::In& in, Kel::Name const& name,
+                   ArgumentsOf<Child> const& arguments) {
+  Card& card = ownerOf<OwnedSingleton<Card, Child>>(adapter);
+  Kel::EntityId const id = peekChildId(adapter, in, (card.*row.field).get());
+  {
+    Kel::MsgChannel::DeserializingEidAnchor const anchor(id, &card);
+    findOrCreate(card, row, name, arguments);
+  }
+  if (!adapter.kel_bitSet().isActive()) return;
+  if (!isNamesake(adapter, (card.*row.field).get(), id)) return runWriter(adapter, row);
+  (card.*row.del)();
+  adapter.kel_bitSet().isActiveIs(true);
+  findOrCreate(card, row, name, arguments);
+}
+
+template <class Card, class Child>
+void applyCreation(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const& row,
+                   Kel::NboAttrLog::In& in, Kel::Name const& name,
+                   ArgumentsOf<Child> const& arguments) {
+  Card& card = ownerOf<OwnedCollection<Card, Child>>(adapter);
+  Kel::EntityId const id = peekChildId(adapter, in, findMember(card, row, name));
+  Kel::Ptr<Child> member;
+  try {
+    {
+      Kel::MsgChannel::DeserializingEidAnchor const anchor(id, &card);
+      member = findOrCreate(card, row, name, arguments);
+    }
+    // A namesake is kept all the same, and bound to the new id.
+    if (adapter.kel_bitSet().isActive()) runWriter(adapter, row, name);
+  } catch (Kel::NameInUseException const&) {
+    // The member of that name has other constructor arguments, and those never change.
+    (card.*row.del)(name);
+    adapter.kel_bitSet().isActiveIs(true);
+    member = findOrCreate(card, row, name, arguments);
+  }
+  Kel::validPtr(member)->kelMarkedForDeletionIs(false);
+}
+
+template <Owned Row>
+void readCreation(AdapterFor<Row>& adapter, Row const& row, Record const& record) {
+  Kel::Name const name = record.in.nextString();
+  ArgumentsOf<typename Row::Member> arguments;
+  readArguments(&adapter, record.in, arguments);
+  if (record.childIdPosition) record.in.readPositionIs(*record.childIdPosition);
+
+  if (record.applies) {
+    applyCreation(adapter, row, record.in, name, arguments);
+    adapter.msgChannelModeIs(Kel::MsgChannel::Mode::EntityRecord);
+  } else if constexpr (Collection<Row>) {
+    runWriter(adapter, row, name);
+  } else {
+    runWriter(adapter, row);
+  }
+}
+
+}  // namespace Inventory

@@ -1,0 +1,113 @@
+// How the record of each kind of attribute is read. It reaches the entity through the same virtual
+// mutators as a local change. A payload is read whole before anything changes.
+#pragma once
+
+#include <selvane/attrlog_in/ChildReaders.h>
+#include <selvane/attrlog_in/Record.h>
+
+namespace Inventory {
+
+template <class T>
+T readValue(Kel::NboAttrLog::In& in) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return in.nextbool();
+  } else if constexpr (std::is_same_v<T, unsigned char>) {
+    return in.nextU8();
+  } else {
+    return T(&in, Kel::StreamBogon());
+  }
+}
+
+template <class Row, class T>
+void setOrRewrite(AdapterFor<Row>& adapter, Row const& row, Record const& record, T const& value) {
+  if (!record.applies) return runWriter(adapter, row);
+  (ownerOf<Row>(adapter).*row.set)(value);
+}
+
+template <Collection Row>
+void readAddition(AdapterFor<Row>& adapter, Row const& row, Record const& record) {
+  auto const member = readReference<typename Row::Member>(adapter, record.in);
+  if (!record.applies) return runWriter(adapter, row, Kel::validPtr(member)->name());
+  auto& card = ownerOf<Row>(adapter);
+  (card.*row.add)(member);
+  // A reactor may have removed it again.
+  if (auto* const entry = (card.*row.field).find(Kel::validPtr(member)->name())) {
+    entry->kelMarkedForDeletionIs(false);
+  }
+}
+
+/// `key` is a collection's, or nothing.
+template <Container Row, class... Key>
+void deleteOrRewrite(AdapterFor<Row>& adapter, Row const& row, Record const& record,
+                     Key const&... key) {
+  if (!record.applies) return runWriter(adapter, row, key...);
+  (ownerOf<Row>(adapter).*row.del)(key...);
+}
+
+/// Whether a record of that number is the row's.
+template <class Row>
+constexpr bool takes(Row const& row, Kel::AttributeId id) {
+  return Logged<Row> && (id == row.id || (Container<Row> && id == -row.id));
+}
+
+template <Logged Row>
+void read(AdapterFor<Row>& adapter, Row const& row, Record const& record) {
+  if constexpr (Row::kind == Kind::Value) {
+    setOrRewrite(adapter, row, record, readValue<typename Row::Type>(record.in));
+  } else if constexpr (Row::kind == Kind::Reference) {
+    setOrRewrite(adapter, row, record, readReference<typename Row::Type>(adapter, record.in));
+  } else if (record.id < 0) {
+    if constexpr (Collection<Row>) {
+      deleteOrRewrite(adapter, row, record, Kel::Name(record.in.nextString()));
+    } else {
+      deleteOrRewrite(adapter, row, record);
+    }
+  } else if constexpr (Owned<Row>) {
+    readCreation(adapter, row, record);
+  } else {
+    readAddition(adapter, row, record);
+  }
+}
+
+/// A wrapper may carry only the records of owned children.
+template <class Entity>
+bool acceptsWrapped(Kel::AttributeId id) {
+  return anyRow<Entity>([&]<class Row>(Row const& row) { return Owned<Row> && takes(row, id); });
+}
+
+/// `handleAttrDeserialization`.
+template <class Entity>
+void handleRecord(AdapterOf<Entity>& adapter, Kel::AttributeId id,
+                  Kel::StreamAdapter::DeserializationOptions options, unsigned detail,
+                  Kel::Ptr<Kel::NboAttrLog::In> const& given) {
+  using Kel::NboAttrLog::kWrapperRecord;
+  constexpr bool kOwnsChildren = anyRow<Entity>([]<class Row>(Row const&) { return Owned<Row>; });
+
+  Kel::withIncomingRecord(adapter, id, given, [&](Kel::NboAttrLog::In& in) {
+    Record record{in, id, !given};
+    if (kOwnsChildren && (id == kWrapperRecord || id == -kWrapperRecord)) {
+      unwrap(record, acceptsWrapped<Entity>);
+      if (record.applies) adapter.refuseReadOnlyProxy(record.id);
+    }
+    bool const handled = anyRow<Entity>([&]<class Row>(Row const& row) {
+      if (!takes(row, record.id)) return false;
+      if constexpr (Logged<Row>) read(adapter, row, record);
+      return true;
+    });
+    if (handled) return;
+    if (id == Kel::NboAttrLog::kSyncModeRecord) return adapter.handleSyncModeRecord(in);
+    adapter.doBaseKelNboAttrLogSaMsg(record.id, options, detail, given);
+  });
+}
+
+/// `newEntityFromAttrLog`.
+template <class Entity>
+Kel::Ptr<Kel::Entity> readEntity(Kel::Ptr<Kel::NboAttrLog::In> const& in) {
+  Kel::Name const name = Kel::validPtr(in)->nextString();
+  ArgumentsOf<Entity> arguments;
+  readArguments(nullptr, *in, arguments);
+  return std::apply([&](auto const&... value) { return Kel::makePtr<Entity>(name, value...); },
+                    arguments.values());
+}
+
+}  // namespace Inventory

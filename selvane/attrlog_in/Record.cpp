@@ -1,0 +1,44 @@
+#include <selvane/attrlog_in/Record.h>
+
+#include <kel/attrlog/Exceptions.h>
+
+namespace Inventory {
+namespace {
+
+template <class T>
+Kel::Ptr<T> readArgument(StateAdapter* adapter, Kel::NboAttrLog::In& in) {
+  return adapter ? readReference<T>(*adapter, in) : in.nextEntity<T>();
+}
+
+}  // namespace
+
+void unwrap(Record& record, bool (*accepts)(Kel::AttributeId candidate)) {
+  Kel::NboAttrLog::In& in = record.in;
+  std::size_t const start = in.readPosition();
+  std::size_t const size = in.remaining();
+  std::size_t const headLength = in.nextU16();
+  std::size_t const childIdOffset = in.nextU16();
+  if (headLength > size || childIdOffset >= size) {
+    throw Kel::AttrLogException("a wrapper points past the end of its record");
+  }
+  if (childIdOffset != 0) record.childIdPosition = start + childIdOffset;
+
+  while (in.readPosition() < start + headLength) {
+    if (Kel::AttributeId const candidate = in.nextint(); accepts(candidate)) {
+      record.id = candidate;
+      in.readPositionIs(start + headLength);
+    }
+  }
+  if (record.id > 0) in.nextU32();  // It means nothing to a card.
+}
+
+void readArguments(StateAdapter* adapter, Kel::NboAttrLog::In& in, DomainArguments& arguments) {
+  arguments.parentDir = readArgument<Kel::Dir>(adapter, in);
+}
+
+void readArguments(StateAdapter* adapter, Kel::NboAttrLog::In& in, FpgaPinArguments& arguments) {
+  arguments.gpioPin = readArgument<GpioPin>(adapter, in);
+  arguments.fpgaName = in.nextString();
+}
+
+}  // namespace Inventory

@@ -1,0 +1,39 @@
+// A record on its way through a reader.
+#pragma once
+
+#include <selvane/attrlog_out/Levels.h>
+
+#include <optional>
+
+namespace Inventory {
+
+struct Record {
+  Kel::NboAttrLog::In& in;
+  /// Negative for a deletion.
+  Kel::AttributeId id;
+  /// The record came from the adapter's own connection, and changes the entity. Otherwise it is
+  /// only read, and the adapter writes what the entity holds in its place.
+  bool applies;
+  /// Where a wrapper has put the child's id, if not behind the constructor arguments.
+  std::optional<std::size_t> childIdPosition{};
+};
+
+/// Reads the head of a wrapper record. The record takes the first of its candidate numbers for
+/// which `accepts` is true, if there is one, and is left at that number's payload.
+void unwrap(Record& record, bool (*accepts)(Kel::AttributeId candidate));
+
+/// Reads a reference, and tells the adapter's message channel.
+template <class T>
+Kel::Ptr<T> readReference(StateAdapter& adapter, Kel::NboAttrLog::In& in) {
+  Kel::Ptr<T> target = in.nextEntity<T>();
+  adapter.msgChannelModeIs(Kel::MsgChannel::Mode::EntityRecord);
+  return target;
+}
+
+// The constructor arguments that follow a name. There is no adapter for those of an orphan.
+inline void readArguments(StateAdapter* /*adapter*/, Kel::NboAttrLog::In& /*in*/,
+                          NoArguments& /*arguments*/) {}
+void readArguments(StateAdapter* adapter, Kel::NboAttrLog::In& in, DomainArguments& arguments);
+void readArguments(StateAdapter* adapter, Kel::NboAttrLog::In& in, FpgaPinArguments& arguments);
+
+}  // namespace Inventory
