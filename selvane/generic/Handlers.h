@@ -29,7 +29,7 @@ void announce(RelayedGenericIf& interface, Row const& row, Kel::Name const& key)
 
 template <Logged Row>
 void announce(RelayedGenericIf& interface, Row const& row) {
-  announce(interface, row.id);
+  if (interface.actsm()) announce(interface, row.id);  // Most interfaces never have a client.
 }
 
 template <Logged Row>

@@ -7,8 +7,10 @@
 namespace Inventory {
 
 /// Calls the row's callback on each reactor that has it. `key` is a collection's, or nothing.
+/// Inlined into a mutator, the row becomes a constant.
 template <class Row, class... Key>
-void notify(typename Row::Owner& entity, Row const& row, Key const&... key) {
+[[gnu::always_inline]] inline void notify(typename Row::Owner& entity, Row const& row,
+                                          Key const&... key) {
   using Reactor = typename Row::Owner::NotifieeConst;
   Kel::walkNotifiees(entity, row.id, [&](Kel::PtrInterface::NotifieeConst& notifiee) {
     if (notifiee.hasClassTag(Reactor::kClassTag)) {
@@ -20,7 +22,8 @@ void notify(typename Row::Owner& entity, Row const& row, Key const&... key) {
 // Values and references.
 
 template <class Row, class T>
-void assign(typename Row::Owner& entity, Row const& row, T const& value) {
+[[gnu::always_inline]] inline void assign(typename Row::Owner& entity, Row const& row,
+                                          T const& value) {
   if (value == entity.*row.field) return;
   // The death of the old value may set off anything, the death of the entity included.
   Kel::Ptr<Kel::Entity> const held(Row::kind == Kind::Reference ? &entity : nullptr);

@@ -49,9 +49,10 @@ class RootRelay : public Entity::Notifiee, public BackPointer {
   Kel::Ptr<Reactor> kelReactorAdapter() const { return static_cast<Reactor*>(reactor); }
 
  protected:
+  /// A reactor that runs code which may let go of it holds itself meanwhile.
   template <class Handler, class... Key>
   void relay(Handler handler, Key&&... key) const {
-    if (auto const held = kelReactorAdapter()) ((*held).*handler)(std::forward<Key>(key)...);
+    if (reactor) (static_cast<Reactor*>(reactor)->*handler)(std::forward<Key>(key)...);
   }
 
   /// A collection has changed as a whole. Only a generic interface has a use for that.

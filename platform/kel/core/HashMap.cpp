@@ -14,7 +14,11 @@ HashMapGeneric::~HashMapGeneric() {
 }
 
 HashMapMember* HashMapGeneric::firstFromBucket(std::size_t bucket) const noexcept {
+  // The order of a walk has nothing to do with that of the members in memory, so a walk over a
+  // large map would spend most of its time waiting for each in turn.
+  constexpr std::size_t kLookAhead = 8;
   for (std::size_t const count = bucketCount(); bucket < count; ++bucket) {
+    if (bucket + kLookAhead < count) __builtin_prefetch(buckets_[bucket + kLookAhead].get());
     if (buckets_[bucket]) return buckets_[bucket].get();
   }
   return nullptr;

@@ -62,22 +62,24 @@ class KEL_EXPORT PtrInterface : public VFPtrInterface {
   bool isDying() const noexcept { return dying_; }
 
   /// For `Ptr`, and for the few links that count their target only some of the time.
-  void referenceInc() const noexcept {
+  [[gnu::always_inline]] void referenceInc() const noexcept {
     if (enableThreadSafePointers) [[unlikely]] {
       word_.fetch_add(1, std::memory_order_relaxed);
     } else {
       word_.store(word() + 1, std::memory_order_relaxed);
     }
   }
-  void referenceDec() const noexcept {
-    std::uint32_t before = 0;
+  [[gnu::always_inline]] void referenceDec() const noexcept {
+    std::uint32_t after = 0;
     if (enableThreadSafePointers) [[unlikely]] {
-      before = word_.fetch_sub(1, std::memory_order_acq_rel);
+      after = word_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     } else {
-      before = word();
-      word_.store(before - 1, std::memory_order_relaxed);
+      after = word() - 1;
+      word_.store(after, std::memory_order_relaxed);
     }
-    if ((before & kCountMask) == 1) onLastReference();
+    if ((after & kCountMask) == 0) [[unlikely]] {
+      onLastReference();
+    }
   }
 
  protected:

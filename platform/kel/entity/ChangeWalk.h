@@ -11,11 +11,16 @@ namespace Kel {
 /// Walks the notifiees that a list held when the walk began, and counts each until it is passed.
 class SnapshotIterator {
  public:
-  explicit SnapshotIterator(NotifieeList const& list) {
-    if (list.size() > few_.size()) [[unlikely]] {
+  using Entry = PtrInterface::NotifieeConst*;
+  /// Where a short snapshot lies. Kept apart, it lets the iterator itself live in registers.
+  using Room = std::array<Entry, 16>;
+
+  SnapshotIterator(NotifieeList const& list, Room& room) : position_(room.data()) {
+    if (list.size() > room.size()) [[unlikely]] {
       many_ = std::make_unique<Entry[]>(list.size());
+      position_ = many_.get();
     }
-    position_ = end_ = many_ ? many_.get() : few_.data();
+    end_ = position_;
     for (PtrInterface::NotifieeConst& notifiee : list) {
       notifiee.referenceInc();
       *end_++ = &notifiee;
@@ -23,7 +28,7 @@ class SnapshotIterator {
   }
   SnapshotIterator(SnapshotIterator const&) = delete;
   SnapshotIterator& operator=(SnapshotIterator const&) = delete;
-  ~SnapshotIterator() {
+  [[gnu::always_inline]] ~SnapshotIterator() {
     while (position_ != end_) pass();
   }
 
@@ -38,25 +43,23 @@ class SnapshotIterator {
   }
 
  private:
-  using Entry = PtrInterface::NotifieeConst*;
-
   void pass() noexcept { (*position_++)->referenceDec(); }
 
   Entry* position_;
   Entry* end_;
   std::unique_ptr<Entry[]> many_;
-  std::array<Entry, 16> few_;
 };
 
 /// Calls `tell` with each notifiee of `entity`, which is kept alive meanwhile. An exception from
 /// `tell` is reported to that notifiee, and the walk goes on. One from the report ends the walk,
 /// and reaches the caller unless the entity is dying.
 template <class Tell>
-void walkNotifiees(Entity& entity, AttributeId id, Tell const& tell) {
+[[gnu::always_inline]] inline void walkNotifiees(Entity& entity, AttributeId id, Tell const& tell) {
   if (entity.notifiees().empty()) return;
   Ptr<Entity> const held(&entity);
   try {
-    for (SnapshotIterator notifiee(entity.notifiees()); notifiee; notifiee.advance()) {
+    SnapshotIterator::Room room;
+    for (SnapshotIterator notifiee(entity.notifiees(), room); notifiee; notifiee.advance()) {
       try {
         tell(*notifiee);
       } catch (...) {

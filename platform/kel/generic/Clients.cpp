@@ -8,12 +8,12 @@
 
 namespace Kel {
 
+GenericIf::Audience::~Audience() = default;
+
 GenericIf::Audience& GenericIf::audience() {
   if (!audience_) audience_.reset(new Audience{{}, ActivitySm(*this)});
   return *audience_;
 }
-
-ActivitySm* GenericIf::actsm() noexcept { return audience_ ? &audience_->sm : nullptr; }
 
 void GenericIf::clientIs(Ptr<Client> const& client) {
   auto& clients = audience().clients;

@@ -48,6 +48,8 @@ void GenericIf::throwTypeException(std::string_view subject) {
   throw TypeException("type error: " + std::string(subject));
 }
 
+void GenericIf::throwWrongType() const { throwTypeException(genericIfType()->name().view()); }
+
 void GenericIf::throwOpNotSupportedException(std::string_view attribute, AttributeOp::OpId op,
                                              bool indexed) {
   throw OpNotSupportedException("operation not supported: code " + std::to_string(op) + " on " +

@@ -62,8 +62,6 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
   /// As the pending attribute: a replay announces every attribute.
   static constexpr AttributeId kAllAttributes = -2;
 
-  ~GenericIf() override;
-
   /// Replays what was deferred.
   virtual void handleNotification(ActivityConfig* config);
   /// Tells every client, and then throws what the first of them threw.
@@ -75,7 +73,8 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
   virtual KelType* genericIfType() const = 0;
   /// The wrapped value or entity; null for an interface without one. Throws `TypeException` unless
   /// `type` is the interface's type, or a base of it.
-  virtual void* valuePtr(Ptr<KelType const> const& type) const = 0;
+  virtual void* valuePtr(KelType const* type) const = 0;
+  void* valuePtr(Ptr<KelType const> const& type) const { return valuePtr(type.get()); }
 
   /// Each throws `UnknownAttributeException` if the interface's type has no such attribute.
   String8 attributeString(AttributeId id) const;
@@ -128,7 +127,7 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
   /// far as it can.
   bool kelOnAttribute(AttributeId id, unsigned char* count = nullptr) noexcept;
   /// Null if the interface has never had a client or an activity.
-  ActivitySm* actsm() noexcept;
+  ActivitySm* actsm() noexcept { return audience_ ? &audience_->sm : nullptr; }
   /// A replay calls this before each handler, whose notification is then not deferred again.
   static void redispatch(ActivitySm* sm) noexcept;
 
@@ -147,11 +146,16 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
   explicit GenericIf(bool isConst) noexcept
       : PtrInterface::Notifiee(Listening::ThroughRelay), isConst_(isConst) {}
 
+  /// For `valuePtr`.
+  [[noreturn]] void throwWrongType() const;
+
  private:
   friend class Activity;
 
   // Most interfaces only carry a value from one call to the next, and never have one.
   struct Audience {
+    ~Audience();
+
     std::vector<Ptr<Client>> clients;
     ActivitySm sm;
   };
@@ -178,7 +182,5 @@ class KEL_EXPORT GenericIf::Client : public PtrInterface {
   /// An exception, which `std::current_exception` tells, came out of an undeferred notification.
   virtual void onNotificationException(AttributeId /*id*/) {}
 };
-
-inline GenericIf::~GenericIf() = default;
 
 }  // namespace Kel

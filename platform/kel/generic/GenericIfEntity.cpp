@@ -7,8 +7,8 @@ void GenericIfEntity::notifierIs(Ptr<PtrInterface const> const& notifier) {
   GenericIf::notifierIs(fits ? notifier : nullptr);
 }
 
-void* GenericIfEntity::valuePtr(Ptr<KelType const> const& type) const {
-  if (!genericIfType()->isA(type.get())) throwTypeException(genericIfType()->name().view());
+void* GenericIfEntity::valuePtr(KelType const* type) const {
+  if (!genericIfType()->isA(type)) throwWrongType();
   return rawNotifier();
 }
 

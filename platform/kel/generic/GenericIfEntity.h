@@ -17,7 +17,8 @@ class KEL_EXPORT GenericIfEntity : public GenericIf {
   void notifierIs(Ptr<PtrInterface const> const& notifier) override;
 
   KelType* genericIfType() const override { return type_; }
-  void* valuePtr(Ptr<KelType const> const& type) const override;
+  using GenericIf::valuePtr;
+  void* valuePtr(KelType const* type) const override;
   Ptr<GenericIf> attributeOp(AttributeOp const& op, Ptr<GenericIf const> const& key,
                              Ptr<GenericIf> const& value) override;
   Ptr<GenericIf> genericIfClone() const override;

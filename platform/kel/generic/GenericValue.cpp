@@ -22,7 +22,7 @@ struct SpareBlocks {
   std::size_t count;
   std::size_t limit;  // 0 while there is no `SpareBlocksOwner`.
 };
-constinit thread_local SpareBlocks spare{};
+[[gnu::tls_model("initial-exec")]] constinit thread_local SpareBlocks spare{};
 
 struct SpareBlocksOwner {
   SpareBlocksOwner() noexcept { spare.limit = spare.blocks.size(); }
@@ -32,7 +32,7 @@ struct SpareBlocksOwner {
   }
 };
 
-void* newBlock() {
+[[gnu::noinline]] void* newBlock() {
   thread_local SpareBlocksOwner const owner;
   return ::operator new(kBlockSize);
 }

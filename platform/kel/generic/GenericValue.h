@@ -28,8 +28,9 @@ class KEL_EXPORT GenericValue : public GenericValueBase {
   GenericValue(T value, bool isConst)
       : GenericValueBase(typeOf<T>(), isConst), value_(std::move(value)) {}
 
-  void* valuePtr(Ptr<KelType const> const& type) const override {
-    if (type != genericIfType()) throwTypeException(genericIfType()->name().view());
+  using GenericIf::valuePtr;
+  void* valuePtr(KelType const* type) const override {
+    if (type != genericIfType()) throwWrongType();
     return const_cast<T*>(&value_);
   }
   Ptr<GenericIf> genericIfClone() const override {

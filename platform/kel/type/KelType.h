@@ -120,9 +120,10 @@ KelType* Builtin<String8>::_fwkType();
 
 /// The descriptor of any value or entity type.
 template <class T>
-KelType* typeOf() {
+inline KelType* typeOf() {
   if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, String8>) {
-    return Builtin<T>::_fwkType();
+    static KelType* const type = Builtin<T>::_fwkType();  // Spares each boxed value two calls.
+    return type;
   } else {
     return T::_fwkType();
   }
