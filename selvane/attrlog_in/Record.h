@@ -1,7 +1,7 @@
 // A record on its way through a reader.
 #pragma once
 
-#include <selvane/attrlog_out/Levels.h>
+#include <selvane/attrlog_out/Rows.h>
 
 #include <optional>
 

@@ -63,7 +63,7 @@ void deleteStale(AdapterFor<Row>& adapter, Row const& row) {
 }
 
 /// `handleAttrTransaction`.
-template <class Entity, class BaseAdapter = AdapterOf<BaseOf<Entity>>>
+template <class Entity, class Below>
 void handleMarker(AdapterOf<Entity>& adapter, Kel::AttributeId id, TransactionType type,
                   unsigned detail) {
   Kel::Ptr<StateAdapter> const held(&adapter);
@@ -81,7 +81,7 @@ void handleMarker(AdapterOf<Entity>& adapter, Kel::AttributeId id, TransactionTy
       }
     });
   }
-  adapter.BaseAdapter::handleAttrTransaction(id, type, detail);
+  adapter.Below::handleAttrTransaction(id, type, detail);
 }
 
 }  // namespace Inventory

@@ -38,7 +38,7 @@ bool flushAttribute(AdapterFor<Row>& adapter, Kel::NboAttrLog::FlowOut& flowOut,
 }
 
 /// `handleAttrFlowOut`.
-template <class Entity, class BaseAdapter = AdapterOf<BaseOf<Entity>>>
+template <class Entity, class Below>
 Kel::AttributeId flush(AdapterOf<Entity>& adapter, Kel::AttributeId start) {
   constexpr std::span<Kel::AttributeId const> kIds = kLoggedIds<Entity>;
 
@@ -48,8 +48,7 @@ Kel::AttributeId flush(AdapterOf<Entity>& adapter, Kel::AttributeId start) {
   beginFlush(adapter, *flowOut);
 
   if (start < kIds.front()) {
-    if (Kel::AttributeId const resumeAt = adapter.BaseAdapter::handleAttrFlowOut(start))
-      return resumeAt;
+    if (Kel::AttributeId const resumeAt = adapter.Below::handleAttrFlowOut(start)) return resumeAt;
     if (!adapter.continueFlowOut()) return kIds.front();
     start = kIds.front();
   }

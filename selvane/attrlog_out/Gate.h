@@ -5,7 +5,7 @@
 #pragma once
 
 #include <kel/attrlog/Exceptions.h>
-#include <selvane/attrlog_out/Levels.h>
+#include <selvane/attrlog_out/Rows.h>
 #include <selvane/types/Introspection.h>
 
 namespace Inventory {

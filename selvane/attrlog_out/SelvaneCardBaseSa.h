@@ -1,6 +1,6 @@
 #pragma once
 
-#include <kel/attrlog/StateAdapter.h>
+#include <selvane/attrlog_out/AdapterLevel.h>
 #include <selvane/attrlog_out/DirtyBits.h>
 #include <selvane/types/Relayed.h>
 #include <selvane/types/SelvaneCardBase.h>
@@ -21,7 +21,8 @@ namespace Inventory {
 ///    and without an output.
 ///  - `...NboAttrLogAdapter` always returns null: ask the child's `kelNboAttrLogSa`.
 ///  - `...NboAttrLogAdapterDel` takes the child's adapter off the output and returns it, or null.
-class KEL_EXPORT SelvaneCardBase::KelNboAttrLogSa : public Relayed<Kel::Entity::KelNboAttrLogSa> {
+class KEL_EXPORT SelvaneCardBase::KelNboAttrLogSa
+    : public AdapterLevel<SelvaneCardBase, Relayed<Kel::Entity::KelNboAttrLogSa>> {
  public:
   class FlowOut;
   using KelNboAttrLogSaAdapter_ = CardBaseRelay<SelvaneCardBase, KelNboAttrLogSa>;
@@ -30,30 +31,10 @@ class KEL_EXPORT SelvaneCardBase::KelNboAttrLogSa : public Relayed<Kel::Entity::
   KelNboAttrLogSa(Kel_BitSet flags, Kel::Ptr<SelvaneCardBase> const& entity, unsigned syncMode,
                   Kel::Ptr<Kel::NboAttrLog::Out> const& out, Kel::PtrInterface* msgChannel);
 
-  Kel::AttributeId handleAttrFlowOut(Kel::AttributeId start) override;
-  void freeResyncState(Kel::Ptr<Kel::NboAttrLog::FlowOut> const& flowOut) override;
-  void kelInstantiateSerialize() override;
-  void doSerializeOrphan() override;
-  void handleAttrDeserialization(Kel::AttributeId id, DeserializationOptions options,
-                                 unsigned detail,
-                                 Kel::Ptr<Kel::NboAttrLog::In> const& given) override;
-  void handleAttrTransaction(Kel::AttributeId id, AttrTransactionType type,
-                             unsigned detail) override;
-  Kel::Ptr<Kel::NboAttrLog::FlowOut> flowOutIs(Kel::Ptr<Kel::NboAttrLog::Out> const& out,
-                                               Kel::ConnectDesc const& desc, bool flag,
-                                               Kel::AttributeId start) override;
-  void doNotification(Kel::AttributeId id, void* key) override;
-  void syncModeIs(SyncMode mode) override;
-  void doRemountSelf(Kel::Ptr<Kel::NboAttrLog::Out> const& out) override;
-
   virtual void onIsNondestructing();
   virtual void onSmbus(Kel::Name key);
   virtual void onMdioBus(Kel::Name key);
 
-  /// Null if the entity is gone.
-  Kel::Ptr<SelvaneCardBase> notifier() const {
-    return static_cast<SelvaneCardBase*>(kelNotifierEntity());
-  }
   /// Null while nothing waits to be written.
   Kel::Ptr<FlowOut> flowOut() const;
 

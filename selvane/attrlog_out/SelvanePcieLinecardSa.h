@@ -6,7 +6,8 @@
 namespace Inventory {
 
 /// `SelvaneCardBase::KelNboAttrLogSa` describes the pattern that the members follow.
-class KEL_EXPORT SelvanePcieLinecard::KelNboAttrLogSa : public SelvaneSlaveCard::KelNboAttrLogSa {
+class KEL_EXPORT SelvanePcieLinecard::KelNboAttrLogSa
+    : public AdapterLevel<SelvanePcieLinecard, SelvaneSlaveCard::KelNboAttrLogSa> {
  public:
   class FlowOut;
   using KelNboAttrLogSaAdapter_ = LinecardRelay<SelvanePcieLinecard, KelNboAttrLogSa>;
@@ -14,29 +15,9 @@ class KEL_EXPORT SelvanePcieLinecard::KelNboAttrLogSa : public SelvaneSlaveCard:
   KelNboAttrLogSa(Kel_BitSet flags, Kel::Ptr<SelvanePcieLinecard> const& entity, unsigned syncMode,
                   Kel::Ptr<Kel::NboAttrLog::Out> const& out, Kel::PtrInterface* msgChannel);
 
-  Kel::AttributeId handleAttrFlowOut(Kel::AttributeId start) override;
-  void freeResyncState(Kel::Ptr<Kel::NboAttrLog::FlowOut> const& flowOut) override;
-  void kelInstantiateSerialize() override;
-  void doSerializeOrphan() override;
-  void handleAttrDeserialization(Kel::AttributeId id, DeserializationOptions options,
-                                 unsigned detail,
-                                 Kel::Ptr<Kel::NboAttrLog::In> const& given) override;
-  void handleAttrTransaction(Kel::AttributeId id, AttrTransactionType type,
-                             unsigned detail) override;
-  Kel::Ptr<Kel::NboAttrLog::FlowOut> flowOutIs(Kel::Ptr<Kel::NboAttrLog::Out> const& out,
-                                               Kel::ConnectDesc const& desc, bool flag,
-                                               Kel::AttributeId start) override;
-  void doNotification(Kel::AttributeId id, void* key) override;
-  void syncModeIs(SyncMode mode) override;
-  void doRemountSelf(Kel::Ptr<Kel::NboAttrLog::Out> const& out) override;
-
   virtual void onMinAddr();
   virtual void onMaxAddr();
 
-  /// Null if the entity is gone.
-  Kel::Ptr<SelvanePcieLinecard> notifier() const {
-    return static_cast<SelvanePcieLinecard*>(kelNotifierEntity());
-  }
   /// Null while nothing waits to be written.
   Kel::Ptr<FlowOut> flowOut() const;
 };

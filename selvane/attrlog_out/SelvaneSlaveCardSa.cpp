@@ -1,7 +1,6 @@
 #include <selvane/attrlog_out/SelvaneSlaveCardSa.h>
 
-#include <selvane/attrlog_out/Flush.h>
-#include <selvane/attrlog_out/Lifecycle.h>
+#include <selvane/attrlog_out/Sweep.h>
 
 namespace Inventory {
 
@@ -17,37 +16,11 @@ Kel::Ptr<StateAdapter> Self::kelNboAttrLogSaIs(Kel_BitSet flags, unsigned syncMo
   return Kel::findOrCreateAdapter<Sa>(*this, flags, syncMode, out, msgChannel);
 }
 
-SelvaneSlaveCard::KelNboAttrLogSa::KelNboAttrLogSa(Kel_BitSet flags,
-                                                   Kel::Ptr<SelvaneSlaveCard> const& entity,
-                                                   unsigned syncMode,
-                                                   Kel::Ptr<Kel::NboAttrLog::Out> const& out,
-                                                   Kel::PtrInterface* msgChannel)
-    : SelvaneCardBase::KelNboAttrLogSa(flags, entity, syncMode, out, msgChannel) {
-  relayIs(KelNboAttrLogSaAdapter_Is(entity, this));
-  startLevel<Self>(*this);
+Sa::KelNboAttrLogSa(Kel_BitSet flags, Kel::Ptr<SelvaneSlaveCard> const& entity, unsigned syncMode,
+                    Kel::Ptr<Kel::NboAttrLog::Out> const& out, Kel::PtrInterface* msgChannel)
+    : AdapterLevel(flags, entity, syncMode, out, msgChannel) {
+  startLevel(entity);
 }
-
-Kel::AttributeId Sa::handleAttrFlowOut(Kel::AttributeId start) { return flush<Self>(*this, start); }
-
-void Sa::freeResyncState(Kel::Ptr<Kel::NboAttrLog::FlowOut> const& flowOut) {
-  forgetSweep<Self>(flowOut);
-}
-
-void Sa::kelInstantiateSerialize() { announceChildren<Self>(*this); }
-
-void Sa::doSerializeOrphan() { writeOrphan<Self>(*this); }
-
-Kel::Ptr<Kel::NboAttrLog::FlowOut> Sa::flowOutIs(Kel::Ptr<Kel::NboAttrLog::Out> const& out,
-                                                 Kel::ConnectDesc const& desc, bool flag,
-                                                 Kel::AttributeId start) {
-  return Kel::makePtr<FlowOut>(out, this, desc, flag, start);
-}
-
-void Sa::doNotification(Kel::AttributeId id, void* key) { writeByNumber<Self>(*this, id, key); }
-
-void Sa::syncModeIs(SyncMode mode) { changeSyncMode<Self>(*this, mode); }
-
-void Sa::doRemountSelf(Kel::Ptr<Kel::NboAttrLog::Out> const& out) { remount<Self>(*this, out); }
 
 void Sa::onStandbyDomain() { write(*this, Attr::standbyDomain); }
 

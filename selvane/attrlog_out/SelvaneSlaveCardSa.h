@@ -7,29 +7,14 @@
 namespace Inventory {
 
 /// `SelvaneCardBase::KelNboAttrLogSa` describes the pattern that the members follow.
-class KEL_EXPORT SelvaneSlaveCard::KelNboAttrLogSa : public SelvaneCardBase::KelNboAttrLogSa {
+class KEL_EXPORT SelvaneSlaveCard::KelNboAttrLogSa
+    : public AdapterLevel<SelvaneSlaveCard, SelvaneCardBase::KelNboAttrLogSa> {
  public:
   class FlowOut;
   using KelNboAttrLogSaAdapter_ = SlaveCardRelay<SelvaneSlaveCard, KelNboAttrLogSa>;
 
   KelNboAttrLogSa(Kel_BitSet flags, Kel::Ptr<SelvaneSlaveCard> const& entity, unsigned syncMode,
                   Kel::Ptr<Kel::NboAttrLog::Out> const& out, Kel::PtrInterface* msgChannel);
-
-  Kel::AttributeId handleAttrFlowOut(Kel::AttributeId start) override;
-  void freeResyncState(Kel::Ptr<Kel::NboAttrLog::FlowOut> const& flowOut) override;
-  void kelInstantiateSerialize() override;
-  void doSerializeOrphan() override;
-  void handleAttrDeserialization(Kel::AttributeId id, DeserializationOptions options,
-                                 unsigned detail,
-                                 Kel::Ptr<Kel::NboAttrLog::In> const& given) override;
-  void handleAttrTransaction(Kel::AttributeId id, AttrTransactionType type,
-                             unsigned detail) override;
-  Kel::Ptr<Kel::NboAttrLog::FlowOut> flowOutIs(Kel::Ptr<Kel::NboAttrLog::Out> const& out,
-                                               Kel::ConnectDesc const& desc, bool flag,
-                                               Kel::AttributeId start) override;
-  void doNotification(Kel::AttributeId id, void* key) override;
-  void syncModeIs(SyncMode mode) override;
-  void doRemountSelf(Kel::Ptr<Kel::NboAttrLog::Out> const& out) override;
 
   virtual void onStandbyDomain();
   virtual void onDaughterDomain();
@@ -54,10 +39,6 @@ class KEL_EXPORT SelvaneSlaveCard::KelNboAttrLogSa : public SelvaneCardBase::Kel
   virtual void onPciFpga(Kel::Name key);
   virtual void onPartialReconfig(Kel::Name key);
 
-  /// Null if the entity is gone.
-  Kel::Ptr<SelvaneSlaveCard> notifier() const {
-    return static_cast<SelvaneSlaveCard*>(kelNotifierEntity());
-  }
   /// Null while nothing waits to be written.
   Kel::Ptr<FlowOut> flowOut() const;
 

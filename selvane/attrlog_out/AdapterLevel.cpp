@@ -1,0 +1,93 @@
+#include <selvane/attrlog_out/AdapterLevel.h>
+
+#include <kel/attrlog/Demuxer.h>
+#include <selvane/attrlog_out/Flush.h>
+#include <selvane/types/Relays.h>
+
+namespace Inventory {
+namespace {
+
+// Makes the relay of the level `Entity`.
+template <class Entity>
+auto KelNboAttrLogSaAdapter_Is(Kel::Ptr<Entity> const& entity, AdapterOf<Entity>& adapter) {
+  return Kel::makePtr<typename AdapterOf<Entity>::KelNboAttrLogSaAdapter_>(entity, &adapter);
+}
+
+}  // namespace
+
+template <class Entity, class Below>
+void AdapterLevel<Entity, Below>::startLevel(Kel::Ptr<Entity> const& entity) {
+  this->relayIs(KelNboAttrLogSaAdapter_Is(entity, this->self()));
+  // A flow-out that a reactor caused while a lower level was built has no word for this one.
+  if (this->Kel::StreamAdapter::flowOut()) this->doThis();
+  followSyncMode();
+}
+
+template <class Entity, class Below>
+void AdapterLevel<Entity, Below>::syncModeIs(Kel::StreamAdapter::SyncMode mode) {
+  Below::syncModeIs(mode);
+  followSyncMode();
+}
+
+// While a record is being applied, a peer that is synchronising begins a transaction on each of the
+// level's containers, and one that is not ends it.
+template <class Entity, class Below>
+void AdapterLevel<Entity, Below>::followSyncMode() {
+  auto const* const demuxer = this->streamDemuxer();
+  if (!demuxer || !demuxer->isOpen() || !this->kel_bitSet().isActive()) return;
+  bool const begins = this->syncMode() == Kel::StreamAdapter::SyncMode::Synchronising;
+  auto const type = begins ? TransactionType::Begin : TransactionType::End;
+  auto const transact = [&](Kel::AttributeId id) {
+    ReaderLevel<Entity, Below>::handleAttrTransaction(id, type, 0);
+  };
+  forEachOwnRow<Entity>([&]<class Row>(Row const& row) {
+    if (Container<Row>) transact(row.id);
+  });
+}
+
+template <class Entity, class Below>
+Kel::AttributeId AdapterLevel<Entity, Below>::handleAttrFlowOut(Kel::AttributeId start) {
+  return flush<Entity, Below>(this->self(), start);
+}
+
+template <class Entity, class Below>
+void AdapterLevel<Entity, Below>::freeResyncState(
+    Kel::Ptr<Kel::NboAttrLog::FlowOut> const& flowOut) {
+  forgetSweep<Entity>(flowOut);
+}
+
+template <class Entity, class Below>
+void AdapterLevel<Entity, Below>::kelInstantiateSerialize() {
+  announceChildren<Entity>(this->self());
+}
+
+template <class Entity, class Below>
+void AdapterLevel<Entity, Below>::doSerializeOrphan() {
+  writeOrphan<Entity>(this->self());
+}
+
+template <class Entity, class Below>
+Kel::Ptr<Kel::NboAttrLog::FlowOut> AdapterLevel<Entity, Below>::flowOutIs(
+    Kel::Ptr<Kel::NboAttrLog::Out> const& out, Kel::ConnectDesc const& desc, bool flag,
+    Kel::AttributeId start) {
+  return Kel::makePtr<typename AdapterOf<Entity>::FlowOut>(out, this, desc, flag, start);
+}
+
+template <class Entity, class Below>
+void AdapterLevel<Entity, Below>::doNotification(Kel::AttributeId id, void* key) {
+  writeByNumber<Entity>(this->self(), id, key);
+}
+
+template <class Entity, class Below>
+void AdapterLevel<Entity, Below>::doRemountSelf(Kel::Ptr<Kel::NboAttrLog::Out> const& out) {
+  remount<Entity>(this->self(), out);
+}
+
+template class AdapterLevel<SelvaneCardBase, Relayed<StateAdapter>>;
+template class AdapterLevel<FpgaPin, Relayed<StateAdapter>>;
+template class AdapterLevel<SelvaneSlaveCard, AdapterOf<SelvaneCardBase>>;
+template class AdapterLevel<SelvanePcieLinecard, AdapterOf<SelvaneSlaveCard>>;
+template class AdapterLevel<SelvanePcieFabriccard, AdapterOf<SelvaneSlaveCard>>;
+template class AdapterLevel<SelvaneSupervisor, AdapterOf<SelvaneCardBase>>;
+
+}  // namespace Inventory
