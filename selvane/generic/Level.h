@@ -33,8 +33,10 @@ class Level : public Below {
     });
   }
 
-  Result attributeOp(AttributeOp const& op, Kel::Ptr<Kel::GenericIf const> const& key,
-                     Kel::Ptr<Kel::GenericIf> const& value) override {
+  // With the walk inlined each row is a constant, which saves a quarter of a get or a set.
+  [[gnu::flatten]] Result attributeOp(AttributeOp const& op,
+                                      Kel::Ptr<Kel::GenericIf const> const& key,
+                                      Kel::Ptr<Kel::GenericIf> const& value) override {
     this->checkConst(op);
     Result result;
     bool const handled = anyOwnRow<Entity>([&]<class Row>(Row const& row) {
