@@ -1,0 +1,138 @@
+#include <simulation/History.h>
+
+#include <simulation/Link.h>
+#include <simulation/Meddlers.h>
+
+#include <array>
+
+namespace Simulation {
+namespace {
+
+class History {
+ public:
+  explicit History(Script& script) : script_(script) {}
+  ~History();
+
+  void run();
+
+ private:
+  using Step = std::function<void()>;
+
+  std::vector<Step> chooseSteps();
+  void takeSteps(std::vector<Step> const& steps, std::size_t count);
+  void settle();
+  bool hasFailed() const { return !script_.failure().empty(); }
+
+  Script& script_;
+  Node source_{script_, "source", nullptr};
+  Node relay_{script_, "relay", &source_};
+  Node replica_{script_, "replica", &relay_};
+  Node mirror_{script_, "mirror", &source_};
+  std::array<Node*, 4> nodes_{&source_, &relay_, &replica_, &mirror_};
+  Workload workload_{script_, source_};
+  Meddlers meddlers_{script_, workload_};
+  std::array<Link, 3> links_{
+      {{script_, source_, relay_}, {script_, relay_, replica_}, {script_, source_, mirror_}}};
+};
+
+// Each history has a mix of its own, and leaves some kinds of step out altogether: a fault that one
+// kind repairs by chance, as a reconnection repairs most, shows only where that kind is rare.
+std::vector<History::Step> History::chooseSteps() {
+  std::vector<Step> steps;
+  auto const add = [&](std::size_t weight, Step const& step) {
+    steps.insert(steps.end(), weight, step);
+  };
+  auto const often = [&](Step const& step) { add(script_.oneOf({10, 30, 60}), step); };
+  auto const seldom = [&](Step const& step) { add(script_.oneOf({0, 0, 1, 2, 6}), step); };
+  auto const anyLink = [this]() -> Link& { return script_.pick(links_); };
+
+  often([this] { workload_.change(); });
+  seldom([this] { workload_.shelve(); });
+  seldom([this] { workload_.dropFromStock(); });
+  add(script_.oneIn(4), [this] { workload_.replaceCard(); });
+
+  often([=] { anyLink().flush(); });
+  often([=] { anyLink().carry(); });
+  often([=] {
+    Link& link = anyLink();
+    for (std::size_t count = 0; count < 3; ++count) {
+      link.flush();
+      link.carry();
+    }
+  });
+  seldom([=, this] {
+    Link& link = anyLink();
+    link.stallIs(script_.oneIn(3));
+  });
+
+  add(8, [=] { anyLink().connect(); });
+  add(8, [=] { anyLink().attachAny(); });
+  seldom([=] { anyLink().breakOff(); });
+  seldom([=] { anyLink().detachAny(); });
+  seldom([=] { anyLink().reannounceAny(); });
+
+  seldom([this] { meddlers_.add(*script_.pick(nodes_)); });
+  seldom([this] { meddlers_.runActivity(); });
+  return steps;
+}
+
+void History::takeSteps(std::vector<Step> const& steps, std::size_t count) {
+  for (; count > 0 && !hasFailed(); --count) {
+    script_.pick(steps)();
+    for (Link& link : links_) link.checkNoEcho();
+  }
+}
+
+void History::settle() {
+  constexpr int kMaxRounds = 20'000;  // A round may carry as little as one record.
+  script_.note("settle");
+  bool busy = true;
+  for (int round = 0; busy && !hasFailed(); ++round) {
+    if (round == kMaxRounds) return script_.fail("the connections never become idle");
+    busy = meddlers_.runActivity();
+    for (Link& link : links_) {
+      busy |= link.settle();
+      link.checkNoEcho();
+    }
+  }
+  if (hasFailed()) return;
+  script_.note("idle");
+  for (Node* const node : nodes_) node->onIdle();
+}
+
+void History::run() {
+  source_.onIdle();
+  std::vector<Step> const steps = chooseSteps();
+  for (std::size_t phases = 1 + script_.below(4); phases > 0 && !hasFailed(); --phases) {
+    takeSteps(steps, script_.oneOf({10, 40, 150, 400}));
+    settle();
+  }
+  takeSteps(steps, script_.below(30));  // The end may come at any time.
+}
+
+History::~History() {
+  script_.note("drop all");
+  if (script_.oneIn(2)) meddlers_.clear();
+  std::size_t const first = script_.below(links_.size());
+  for (std::size_t index = 0; index < links_.size(); ++index) {
+    links_[(first + index) % links_.size()].close();
+  }
+  meddlers_.clear();
+}
+
+}  // namespace
+
+std::string runHistory(std::uint64_t seed, std::ostream* log) {
+  Script script(seed, log);
+  {
+    History history(script);
+    try {
+      history.run();
+    } catch (std::exception const& error) {
+      script.fail(std::string("exception: ") + error.what());
+    }
+  }
+  return script.failure();
+}
+
+}  // namespace Simulation

@@ -1,0 +1,246 @@
+#include <simulation/Workload.h>
+
+#include <support/Pins.h>
+
+namespace Simulation {
+
+using namespace Inventory;
+
+namespace {
+
+// Picks the overload that takes a key.
+template <class Result, class Owner>
+auto byKey(Result (Owner::*del)(Kel::Name)) {
+  return del;
+}
+
+std::string_view nameOf(Kel::Ptr<GpioPin> const& pin) { return pin ? pin->name().view() : "null"; }
+
+}  // namespace
+
+Workload::Workload(Script& script, Node& source)
+    : script_(script),
+      source_(source),
+      cardCount_(1 + script.below(3)),
+      firstKey_(script.below(100)),
+      keyCount_(script.oneOf({1, 2, 3, 4, 6, 20})),
+      deletableKeyCount_(1 + script.below(keyCount_)) {
+  defineChanges();
+  for (std::size_t index = 0; index < cardCount_; ++index)
+    newCard(Kel::Name("card" + std::to_string(index)));
+  for (std::size_t count = script.anySize(8); count > 0; --count) change();
+
+  std::vector<Change> chosen(script.anySize(7));
+  for (Change& change : chosen) change = script.pick(changes_);
+  changes_ = std::move(chosen);
+  for (std::size_t count = script.anySize(6); count > 0; --count) change();
+}
+
+void Workload::change() {
+  auto const cards = entitiesIn<Card>(*source_.dir());
+  for (int attempt = 0; attempt < 4 && !cards.empty(); ++attempt) {
+    Card& card = *script_.pick(cards);
+    if (script_.pick(changes_)(card)) return;
+  }
+}
+
+// Cards, and the entities that they refer to.
+
+void Workload::newCard(Kel::Name const& name) {
+  Kel::Ptr<Card> const card = script_.oneOf<Kel::Ptr<Card>>(
+      {selvaneCardBaseFactory(name), selvaneSupervisorFactory(name), Kel::makePtr<SlaveCard>(name),
+       selvanePcieLinecardFactory(name), selvanePcieFabriccardFactory(name)});
+  note(*card, "is a new", card->fwkType()->name().view());
+  // The death of its predecessor may set off changes, which must not go unwatched.
+  Kel::Ptr<Kel::Entity> const replaced = source_.dir()->entity(name);
+  source_.dir()->entryIs(card);
+  source_.look();
+}
+
+void Workload::replaceCard() {
+  Kel::Name const name("card" + std::to_string(script_.below(cardCount_)));
+  source_.forfeit(name);
+  if (!script_.oneIn(4)) return newCard(name);
+  script_.note(name.view(), "is taken away");
+  source_.dir()->entryDel(name);
+}
+
+Kel::Name Workload::anyKey(char const* prefix, std::size_t count) {
+  return Kel::Name(prefix + std::to_string(firstKey_ + script_.below(count)));
+}
+
+template <class Target>
+Kel::Ptr<Target> Workload::fromStock(Kel::Name const& name) {
+  Kel::Ptr<Kel::Entity>& entity = stock_[name.str()];
+  if (!entity || script_.oneIn(8)) {
+    script_.note(name.view(), "is a new object");
+    entity = Kel::makePtr<Target>(name);
+  }
+  return Kel::dynamicPtrCast<Target>(entity);
+}
+
+Kel::Ptr<GpioPin> Workload::anyGpioPin() {
+  return script_.oneIn(4) ? nullptr : fromStock<GpioPin>(anyKey("gpio", 3));
+}
+
+void Workload::shelve() {
+  if (stock_.empty()) return;
+  auto const entity = std::next(stock_.begin(), script_.below(stock_.size()))->second;
+  script_.note(entity->name().view(), entity->parent() ? "leaves" : "enters", "the directory");
+  if (entity->parent()) {
+    source_.dir()->entryDel(entity->name());
+  } else {
+    source_.dir()->entryIs(entity);
+  }
+}
+
+void Workload::dropFromStock() {
+  if (stock_.empty()) return;
+  auto const dropped = std::next(stock_.begin(), script_.below(stock_.size()));
+  script_.note(dropped->first, "is dropped");
+  stock_.erase(dropped);
+}
+
+// The changes of each kind of attribute.
+
+template <class CardType, class Apply>
+void Workload::define(Apply apply) {
+  changes_.push_back([apply](Card& card) {
+    auto* const typed = dynamic_cast<CardType*>(&card);
+    if (typed) apply(*typed);
+    return typed != nullptr;
+  });
+}
+
+template <class CardType, class Add, class Delete, class DeleteAll, class Notify>
+void Workload::defineCollection(char const* name, char const* keyPrefix, Add add, Delete del,
+                                DeleteAll delAll, Notify notify) {
+  auto const apply = [=, this](CardType& card) {
+    if (script_.oneIn(50)) {
+      note(card, name, "delete all");
+      return (card.*delAll)();
+    }
+    bool const deletes = script_.oneIn(3);
+    Kel::Name const key = anyKey(keyPrefix, deletes ? deletableKeyCount_ : keyCount_);
+    if (deletes) {
+      note(card, name, "delete", key.view());
+      (card.*del)(key);
+    } else if (script_.oneIn(10)) {
+      note(card, name, "notify", key.view());
+      (card.*notify)(key);
+    } else {
+      note(card, name, "add", key.view());
+      std::invoke(add, card, key);
+    }
+  };
+  // Sweeps have far more ways to go wrong than values, and get more of the changes.
+  for (int copy = 0; copy < 4; ++copy) define<CardType>(apply);
+}
+
+template <class Target, class... Operations>
+void Workload::defineReferences(char const* name, char const* keyPrefix,
+                                void (SlaveCard::*add)(Kel::Ptr<Target> const&),
+                                Operations... operations) {
+  auto const addFromStock = [=, this](SlaveCard& card, Kel::Name const& key) {
+    (card.*add)(fromStock<Target>(key));
+  };
+  defineCollection<SlaveCard>(name, keyPrefix, addFromStock, operations...);
+}
+
+template <class Set, class Delete>
+void Workload::defineDomain(char const* name, Set set, Delete del) {
+  define<SlaveCard>([=, this](SlaveCard& card) {
+    if (script_.oneIn(3)) {
+      note(card, name, "delete");
+      (card.*del)();
+      return;
+    }
+    // With another directory it is another domain, which a replica cannot tell from its name.
+    Kel::Name const key = anyKey("domain", 2);
+    Kel::Dir* const parentDir = script_.oneIn(2) ? source_.dir().get() : nullptr;
+    note(card, name, key.view(), parentDir ? "with" : "without", "a directory");
+    (card.*set)(key, parentDir);
+  });
+}
+
+template <class CardType>
+void Workload::defineAddresses() {
+  define<CardType>([this](CardType& card) {
+    bool const min = script_.oneIn(2);
+    auto const last = static_cast<std::uint8_t>(script_.below(3));
+    note(card, min ? "minAddr" : "maxAddr", int{last});
+    (card.*(min ? &CardType::minAddrIs : &CardType::maxAddrIs))({2, 0, 0, 0, 0, last});
+  });
+}
+
+void Workload::defineChanges() {
+  using Slave = SlaveCard;
+  using Fabric = SelvanePcieFabriccard;
+
+  define<Card>([this](Card& card) {
+    note(card, "isNondestructing", !card.isNondestructing());
+    card.isNondestructingIs(!card.isNondestructing());
+  });
+  defineCollection<Card>("smbus", "bus", &Card::smbusIs, byKey(&Card::smbusDel), &Card::smbusDelAll,
+                         &Card::smbusNotify);
+  defineCollection<Card>("mdioBus", "bus", &Card::mdioBusIs, byKey(&Card::mdioBusDel),
+                         &Card::mdioBusDelAll, &Card::mdioBusNotify);
+
+  defineDomain("standbyDomain", &Slave::standbyDomainIs, &Slave::standbyDomainDel);
+  defineDomain("daughterDomain", &Slave::daughterDomainIs, &Slave::daughterDomainDel);
+  defineDomain("mainPowerDomain", &Slave::mainPowerDomainIs, &Slave::mainPowerDomainDel);
+
+  for (auto const add : {&Slave::powerControllerIs, &Slave::invPowerControllerIs}) {
+    defineReferences("powerController", "controller", add, byKey(&Slave::powerControllerDel),
+                     &Slave::powerControllerDelAll, &Slave::powerControllerNotify);
+  }
+  defineReferences("pointOfLoad", "controller", &Slave::pointOfLoadIs,
+                   byKey(&Slave::pointOfLoadDel), &Slave::pointOfLoadDelAll,
+                   &Slave::pointOfLoadNotify);
+  defineReferences("pciFpga", "fpga", &Slave::pciFpgaIs, byKey(&Slave::pciFpgaDel),
+                   &Slave::pciFpgaDelAll, &Slave::pciFpgaNotify);
+  defineReferences("partialReconfig", "region", &Slave::partialReconfigIs,
+                   byKey(&Slave::partialReconfigDel), &Slave::partialReconfigDelAll,
+                   &Slave::partialReconfigNotify);
+
+  for (Testing::Pin const& pin : Testing::kPins) {
+    define<Slave>([this, pin](Slave& card) {
+      auto const gpioPin = anyGpioPin();
+      note(card, pin.name, nameOf(gpioPin));
+      (card.*pin.set)(gpioPin);
+    });
+  }
+  define<Slave>([this](Slave& card) {
+    note(card, "zcmPciHotpluggable", !card.zcmPciHotpluggable());
+    card.zcmPciHotpluggableIs(!card.zcmPciHotpluggable());
+  });
+
+  auto const addOrChangeFpgaPin = [this](Slave& card, Kel::Name const& key) {
+    if (auto const pin = card.fpgaCrcCriticalPin(key)) {
+      note(card, key.view(), "is there: isNondestructing", !pin->isNondestructing());
+      return pin->isNondestructingIs(!pin->isNondestructing());
+    }
+    auto const gpioPin = anyGpioPin();
+    char const* const fpgaName = script_.oneOf({"north", "south"});
+    note(card, key.view(), "is made of", nameOf(gpioPin), fpgaName);
+    card.fpgaCrcCriticalPinIs(key, gpioPin, fpgaName);
+  };
+  defineCollection<Slave>("fpgaCrcCriticalPin", "crc", addOrChangeFpgaPin,
+                          byKey(&Slave::fpgaCrcCriticalPinDel), &Slave::fpgaCrcCriticalPinDelAll,
+                          &Slave::fpgaCrcCriticalPinNotify);
+
+  defineAddresses<SelvaneSupervisor>();
+  defineAddresses<SelvanePcieLinecard>();
+  for (auto const& value :
+       {std::pair("ecbFanOnPinId", &Fabric::ecbFanOnPinIdIs),
+        std::pair("maxFanTrayMissingAllowed", &Fabric::maxFanTrayMissingAllowedIs),
+        std::pair("maxFanFailuresAllowed", &Fabric::maxFanFailuresAllowedIs)}) {
+    define<Fabric>([this, value](Fabric& card) {
+      auto const number = static_cast<unsigned char>(script_.below(3));
+      note(card, value.first, int{number});
+      (card.*value.second)(number);
+    });
+  }
+}
+
+}  // namespace Simulation

@@ -1,0 +1,65 @@
+// What happens at the source.
+#pragma once
+
+#include <simulation/Node.h>
+
+#include <functional>
+#include <map>
+
+namespace Simulation {
+
+/// Each history changes only some of the attributes, under few keys, so that changes collide.
+class Workload {
+ public:
+  /// Puts cards into the source's directory, and fills them.
+  Workload(Script& script, Node& source);
+
+  /// Changes an attribute of one of the cards.
+  void change();
+  /// Puts an empty card of any class in the place of one, or takes one away.
+  void replaceCard();
+  /// Enters into the directory an entity that cards may refer to, or takes one out. While it is in
+  /// there, a reference to it has to wait until it is attached.
+  void shelve();
+  /// Lets go of an entity that cards may refer to. The next of that name is a new object.
+  void dropFromStock();
+
+ private:
+  /// False if the card has no such attribute.
+  using Change = std::function<bool(Card&)>;
+
+  template <class CardType, class Apply>
+  void define(Apply apply);
+  template <class CardType, class Add, class Delete, class DeleteAll, class Notify>
+  void defineCollection(char const* name, char const* keyPrefix, Add add, Delete del,
+                        DeleteAll delAll, Notify notify);
+  template <class Target, class... Operations>
+  void defineReferences(char const* name, char const* keyPrefix,
+                        void (SlaveCard::*add)(Kel::Ptr<Target> const&), Operations... operations);
+  template <class Set, class Delete>
+  void defineDomain(char const* name, Set set, Delete del);
+  template <class CardType>
+  void defineAddresses();
+  void defineChanges();
+
+  template <class... Words>
+  void note(Card const& card, Words const&... words) {
+    script_.note(card.name().view(), words...);
+  }
+  void newCard(Kel::Name const& name);
+  Kel::Name anyKey(char const* prefix, std::size_t count);
+  template <class Target>
+  Kel::Ptr<Target> fromStock(Kel::Name const& name);
+  Kel::Ptr<Inventory::GpioPin> anyGpioPin();
+
+  Script& script_;
+  Node& source_;
+  std::size_t cardCount_;
+  std::size_t firstKey_;  // Other names lie in another order in a collection.
+  std::size_t keyCount_;
+  std::size_t deletableKeyCount_;  // The others are deleted only with their whole collection.
+  std::vector<Change> changes_;
+  std::map<std::string, Kel::Ptr<Kel::Entity>> stock_;
+};
+
+}  // namespace Simulation
