@@ -2,6 +2,7 @@
 
 #include <simulation/Link.h>
 #include <simulation/Meddlers.h>
+#include <simulation/Workload.h>
 
 #include <array>
 
@@ -20,6 +21,7 @@ class History {
 
   std::vector<Step> chooseSteps();
   void takeSteps(std::vector<Step> const& steps, std::size_t count);
+  void interfere();
   void settle();
   bool hasFailed() const { return !script_.failure().empty(); }
 
@@ -30,7 +32,7 @@ class History {
   Node mirror_{script_, "mirror", &source_};
   std::array<Node*, 4> nodes_{&source_, &relay_, &replica_, &mirror_};
   Workload workload_{script_, source_};
-  Meddlers meddlers_{script_, workload_};
+  Meddlers meddlers_{script_, [this] { interfere(); }};
   std::array<Link, 3> links_{
       {{script_, source_, relay_}, {script_, relay_, replica_}, {script_, source_, mirror_}}};
 };
@@ -81,6 +83,12 @@ void History::takeSteps(std::vector<Step> const& steps, std::size_t count) {
     script_.pick(steps)();
     for (Link& link : links_) link.checkNoEcho();
   }
+}
+
+// This never nests in a flush: only the receiving ends reach reactors.
+void History::interfere() {
+  if (script_.oneIn(4)) return script_.pick(links_).flush();
+  workload_.change();
 }
 
 void History::settle() {

@@ -64,12 +64,12 @@ void Meddlers::meddle(std::function<void()> const& unregister) {
   if (deedsLeft_ == 0 || script_.oneIn(2)) return;
   --deedsLeft_;
   if (!script_.oneIn(3)) {
-    script_.note("a callback changes the source:");
+    script_.note("from a callback:");
     // The walk would keep an exception from the library to itself.
     try {
-      workload_.change();
+      interfere_();
     } catch (std::exception const& error) {
-      script_.fail(std::string("a change threw: ") + error.what());
+      script_.fail(std::string("exception in a callback: ") + error.what());
     }
   }
   if (script_.oneIn(8)) {

@@ -1,14 +1,18 @@
 // Reactors and generic clients that do their worst from their callbacks: they throw, unregister
-// themselves or each other, and change the source. Replication must not notice.
+// themselves or each other, change the source and flush. Replication must not notice.
 #pragma once
 
-#include <simulation/Workload.h>
+#include <simulation/Node.h>
+
+#include <functional>
 
 namespace Simulation {
 
 class Meddlers {
  public:
-  Meddlers(Script& script, Workload& workload) : script_(script), workload_(workload) {}
+  /// `interfere` is what a callback does to the rest of the history.
+  Meddlers(Script& script, std::function<void()> interfere)
+      : script_(script), interfere_(std::move(interfere)) {}
 
   /// Sets a reactor or a client on one of the node's cards.
   void add(Node& node);
@@ -24,7 +28,7 @@ class Meddlers {
   void meddle(std::function<void()> const& unregister);
 
   Script& script_;
-  Workload& workload_;
+  std::function<void()> interfere_;
   Kel::Ptr<Kel::Activity> activity_ = Kel::makePtr<Kel::Activity>();
   std::vector<Kel::Ptr<Kel::PtrInterface>> held_;  // Reactors, and the interfaces of clients.
   std::size_t deedsLeft_ = 0;  // Changes set off more changes, and that has to end.

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace Simulation {
 
@@ -33,8 +34,9 @@ class Node::Watcher final : public MemberReactor {
     bool const isFpgaPin = container == "fpgaCrcCriticalPin";
     bool const isDomain = member.key.empty();  // It is only announced again if it was replaced.
 
-    if (isFpgaPin && present && !wasPresent)
+    if (isFpgaPin && present && !wasPresent) {
       onNewFpgaPin(member, *slaveCard()->fpgaCrcCriticalPin(key));
+    }
     if (!wasPresent || (present && !isDomain)) return;
 
     if (!node_.isSource() && !node_.upstream_->mayLack(member)) {

@@ -26,8 +26,9 @@ Workload::Workload(Script& script, Node& source)
       keyCount_(script.oneOf({1, 2, 3, 4, 6, 20})),
       deletableKeyCount_(1 + script.below(keyCount_)) {
   defineChanges();
-  for (std::size_t index = 0; index < cardCount_; ++index)
+  for (std::size_t index = 0; index < cardCount_; ++index) {
     newCard(Kel::Name("card" + std::to_string(index)));
+  }
   for (std::size_t count = script.anySize(8); count > 0; --count) change();
 
   std::vector<Change> chosen(script.anySize(7));
