@@ -63,6 +63,7 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
   SyncMode const mode = SyncModeInstance(in.nextU32());
   Ptr<Entity> const entity = kelNotifierEntity();
   if (!entity) return;
+  Ptr<Demuxer> const own = streamDemuxer();
 
   for (Ptr<Demuxer> const& demuxer : globalNboAttrLogDemuxerManager()->nboDemuxers()) {
     Ptr<StreamAdapter> const adapter = demuxer->reactor(entityId());
@@ -75,6 +76,7 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
   Ptr<Dir> const dir = dynamicPtrCast<Dir>(entity->parent());
   if (mode != SyncMode::Synchronised || !dir) return;
   kel_bitSet().isActiveIs(false);
+  if (own && !own->isOpen()) return;  // A reactor to the sweep has ended the connection.
   if (auto const entry = dir->entry(entity->name()); entry && entry->ptr() == entity) {
     entry->stateIs(Dir::Entry::State::Synchronised);
   }
