@@ -1,0 +1,113 @@
+// What the reactors of a replica may do while a record is being applied.
+#include <attrlog_in/Fixtures.h>
+
+namespace Testing {
+namespace {
+
+struct Reactor : testing::Test, ScriptedEnd {
+  void reactOnce(std::function<void()> const& reaction) {
+    listener->reaction = [reaction, done = false]() mutable {
+      if (!std::exchange(done, true)) reaction();
+    };
+  }
+};
+
+TEST_F(Reactor, ItsOwnChangeIsSentThoughTheOneThatItHeardOfIsNot) {
+  reactOnce([&] { card->pciFpgaDel("fpga"); });
+  receive(record(kCardId, kHotpluggable, u8(1)));
+  EXPECT_EQ(take(*link), record(kCardId, -kPciFpga, str("fpga")));
+}
+
+TEST_F(Reactor, AMemberThatItRemovesDuringTheMembersOwnRecordStaysRemoved) {
+  reactOnce([&] { card->pointOfLoadDel("controller"); });
+  receive(record(kCardId, kPointOfLoad, u64(kControllerId)));
+  EXPECT_FALSE(card->pointOfLoad("controller"));
+  EXPECT_EQ(take(*link), record(kCardId, -kPointOfLoad, str("controller")));
+
+  reactOnce([&] { card->smbusDel("new"); });
+  receive(record(kCardId, kSmbus, bus("new", kFreeId)));
+  EXPECT_FALSE(card->smbus("new"));
+  EXPECT_EQ(take(*link), record(kCardId, -kSmbus, str("new")));
+}
+
+TEST_F(Reactor, AChildThatItCreatesInAnswerDoesNotGetTheRecordsId) {
+  End relay;
+  relay.link->attach(card);
+  reactOnce([&] { card->mdioBusIs("answer"); });
+  receive(record(kCardId, kSmbus, bus("new", kFreeId)));
+  EXPECT_EQ(idOf(card->smbus("new")), kFreeId);
+  EXPECT_EQ(relay.idOf(card->smbus("new")), kFreeId);
+  EXPECT_NE(relay.idOf(card->mdioBus("answer")), kFreeId);
+}
+
+TEST_F(Reactor, ItsExceptionStopsNeitherASweepNorTheRecordsBehind) {
+  card->newSmbus("stale");
+  listener->reaction = [] { throw std::runtime_error("a reactor's own trouble"); };
+  receive(marker(kCardId, kSmbus, Marker::Begin) + marker(kCardId, kSmbus, Marker::End) +
+          record(kCardId, kHotpluggable, u8(1)));
+  EXPECT_THAT(namesIn(card->smbus()), IsEmpty());
+  EXPECT_TRUE(card->zcmPciHotpluggable());
+}
+
+TEST_F(Reactor, AChangeThatCannotBeWrittenIsThrownByReceiveAndNotByFlush) {
+  link = std::make_unique<Connection>(dir, Connection::Options{.readOnly = true});
+  reactOnce([&] { card->pciFpgaDel("fpga"); });
+  EXPECT_THROW(receive(attachment(kCardId, "Inventory::SelvanePcieLinecard", "card") +
+                       record(kCardId, kHotpluggable, u8(1))),
+               Kel::ReadOnlyException);
+  link->flush();
+  EXPECT_TRUE(link->idle());
+}
+
+TEST_F(Reactor, ItCannotFlushOrReceiveOnTheConnectionThatReachedIt) {
+  End other;
+  bool hasReacted = false;
+  reactOnce([&] {
+    auto const refusal = ThrowsMessage<Kel::InternalException>(HasSubstr("do not nest"));
+    EXPECT_THAT([&] { link->flush(); }, refusal);
+    EXPECT_THAT([&] { receive(record(kCardId, -kSmbus, str("bus"))); }, refusal);
+    other.link->flush();
+    other.link->receive({});
+    hasReacted = true;
+  });
+  receive(record(kCardId, kHotpluggable, u8(1)));
+  EXPECT_TRUE(hasReacted);
+  receive({});
+  EXPECT_TRUE(card->smbus("bus")) << "the refused bytes were kept";
+}
+
+TEST_F(Reactor, AnAdapterThatIsApplyingARecordRefusesAnother) {
+  auto const adapter = adapterOf(card);
+  adapter->kel_bitSet().isActiveIs(true);
+  EXPECT_THAT([&] { receive(record(kCardId, kHotpluggable, u8(1))); },
+              ThrowsMessage<Kel::InternalException>(StrEq("entity reactor is already active")));
+  EXPECT_TRUE(adapter->kel_bitSet().isActive());
+  EXPECT_FALSE(card->zcmPciHotpluggable());
+}
+
+TEST(ReactorThatDestroysTheConnection, EndsTheReceiveAndLeavesTheEntryLocal) {
+  for (auto const& [name, bytes] : std::vector<std::pair<char const*, Bytes>>{
+           {"value", record(kCardId, kHotpluggable, u8(1))},
+           {"member", record(kCardId, kPointOfLoad, u64(kControllerId))},
+           {"new bus", record(kCardId, kSmbus, bus("new", kFreeId))},
+           {"domain made anew", record(kCardId, kStandbyDomain, domain("domain", kFreeId))},
+           {"pin made anew", record(kCardId, kFpgaPin, fpgaPin("pin", 0, "f1", kFreeId))},
+           {"end", marker(kCardId, kSmbus, Marker::Begin) + marker(kCardId, kSmbus, Marker::End)},
+           {"sync mode", syncMode(kCardId, kSynchronising) + syncMode(kCardId, kSynchronised)},
+       }) {
+    SCOPED_TRACE(name);
+    ScriptedEnd end;
+    end.receive(record(kCardId, kMdioBus, bus("bystander", kOtherFreeId)));
+    end.listener->reaction = [&] { end.link.reset(); };
+    end.receive(bytes + record(kCardId, kPinPowerGood, u64(0)));
+
+    EXPECT_FALSE(end.link);
+    EXPECT_TRUE(end.card->pinPowerGood());
+    EXPECT_TRUE(end.card->mdioBus("bystander"));
+    EXPECT_EQ(end.stateOf("card"), EntryState::Local);
+    EXPECT_EQ(end.card->notifiees().size(), 1U) << "an adapter is left";
+  }
+}
+
+}  // namespace
+}  // namespace Testing

@@ -1,0 +1,254 @@
+// Real connections at both ends: a replica follows its source, and can be a source itself.
+#include <attrlog_in/Fixtures.h>
+#include <support/Pins.h>
+
+namespace Testing {
+namespace {
+
+using Card = SelvaneCardBase;
+using Slave = SelvaneSlaveCard;
+/// Called after each change, with its name.
+using Changed = std::function<void(std::string const&)>;
+
+#define CHANGE(statement) (statement, changed(#statement))
+
+/// Gives each attribute of the card's class a value that no other has.
+void fill(Card& card, Changed const& changed) {
+  CHANGE(card.isNondestructingIs(true));
+  for (char const* name : {"a", "b", ""}) CHANGE(card.smbusIs(name));
+  for (char const* name : {"a", "c"}) CHANGE(card.mdioBusIs(name));
+  if (auto* const slave = dynamic_cast<Slave*>(&card)) {
+    CHANGE(slave->standbyDomainIs("standby", Kel::Dir::root().get()));
+    CHANGE(slave->daughterDomainIs("daughter", nullptr));
+    CHANGE(slave->mainPowerDomainIs("first", nullptr));
+    CHANGE(slave->mainPowerDomainIs("main", nullptr));
+    CHANGE(slave->powerControllerIs(makePtr<PowerController>("controller")));
+    CHANGE(slave->invPowerControllerIs(makePtr<PowerController>("inv")));
+    CHANGE(slave->pointOfLoadIs(makePtr<PowerController>("load")));
+    for (Pin const& pin : kPins) CHANGE((slave->*pin.set)(makePtr<GpioPin>(pin.name)));
+    CHANGE(slave->zcmPciHotpluggableIs(true));
+    CHANGE(slave->fpgaCrcCriticalPinIs("bare", nullptr, ""));
+    CHANGE(slave->fpgaCrcCriticalPinIs("crc", makePtr<GpioPin>("crcGpio"), "f0"));
+    CHANGE(slave->fpgaCrcCriticalPin("crc")->isNondestructingIs(true));
+    CHANGE(slave->pciFpgaIs(makePtr<PciFpga>("fpga")));
+    CHANGE(slave->partialReconfigIs(makePtr<XilinxPartialReconfig>("region")));
+  }
+  if (auto* const supervisor = dynamic_cast<SelvaneSupervisor*>(&card)) {
+    CHANGE(supervisor->minAddrIs({1, 2, 3, 4, 5, 6}));
+    CHANGE(supervisor->maxAddrIs({255, 254, 253, 252, 251, 250}));
+  }
+  if (auto* const line = dynamic_cast<SelvanePcieLinecard*>(&card)) {
+    CHANGE(line->minAddrIs({1, 2, 3, 4, 5, 6}));
+    CHANGE(line->maxAddrIs({255, 254, 253, 252, 251, 250}));
+  }
+  if (auto* const fabric = dynamic_cast<SelvanePcieFabriccard*>(&card)) {
+    CHANGE(fabric->ecbFanOnPinIdIs(255));
+    CHANGE(fabric->maxFanTrayMissingAllowedIs(128));
+    CHANGE(fabric->maxFanFailuresAllowedIs(0));
+  }
+}
+
+/// Takes away what can be absent, and lets the card and its children die again.
+void strip(Card& card, Changed const& changed) {
+  CHANGE(card.isNondestructingIs(false));
+  CHANGE(card.smbusDel("a"));
+  CHANGE(card.mdioBusDelAll());
+  auto* const slave = dynamic_cast<Slave*>(&card);
+  if (!slave) return;
+  CHANGE(slave->standbyDomainDel());
+  CHANGE(slave->daughterDomainDel());
+  CHANGE(slave->mainPowerDomainDel());
+  CHANGE(slave->powerControllerDel("inv"));
+  CHANGE(slave->pointOfLoadDelAll());
+  for (Pin const& pin : kPins) CHANGE((slave->*pin.set)(nullptr));
+  CHANGE(slave->zcmPciHotpluggableIs(false));
+  CHANGE(slave->fpgaCrcCriticalPin("crc")->isNondestructingIs(false));
+  CHANGE(slave->fpgaCrcCriticalPinDel("crc"));
+  CHANGE(slave->pciFpgaDelAll());
+  CHANGE(slave->partialReconfigDelAll());
+}
+
+void unobserved(std::string const& /*change*/) {}
+
+std::vector<Ptr<Card>> oneOfEachType() {
+  return {makePtr<Card>("base"), makePtr<SelvaneSupervisor>("supervisor"), makePtr<Slave>("slave"),
+          makePtr<SelvanePcieLinecard>("line"), makePtr<SelvanePcieFabriccard>("fabric")};
+}
+
+struct Transport {
+  char const* name;
+  Connection::Options options;
+  std::size_t pieceSize;
+};
+
+void PrintTo(Transport const& transport, std::ostream* out) { *out << transport.name; }
+
+class Replication : public testing::TestWithParam<Transport> {
+ protected:
+  /// Also checks that `to` has nothing to say in return.
+  void carry(End& from, End& to) {
+    pump(from, to, GetParam().pieceSize);
+    EXPECT_TRUE(from.link->idle());
+    EXPECT_TRUE(to.link->idle()) << "an echo";
+  }
+
+  Ptr<Card> replicate(Ptr<Card> const& card, End& from, End& to) {
+    from.link->attach(card);
+    carry(from, to);
+    return Kel::validPtr(to.dir->entity<Card>(card->name()));
+  }
+
+  /// Makes every change to `changing`. Each must reach `following` by `carryIt`, and not before.
+  static void expectEachChangeToArrive(Card& changing, Card const& following,
+                                       std::function<void()> const& carryIt) {
+    auto const changed = [&](std::string const& change) {
+      SCOPED_TRACE(changing.name().str() + ": " + change);
+      EXPECT_NE(difference(changing, following), "");
+      carryIt();
+      EXPECT_EQ(difference(changing, following), "");
+    };
+    fill(changing, changed);
+    strip(changing, changed);
+  }
+
+  End source{GetParam().options};
+  End sink{GetParam().options};
+};
+
+TEST_P(Replication, EachChangeReachesTheReplicaWithoutAnEcho) {
+  for (auto const& card : oneOfEachType()) {
+    expectEachChangeToArrive(*card, *replicate(card, source, sink), [&] { carry(source, sink); });
+  }
+}
+
+TEST_P(Replication, EachChangeOfTheReplicaReachesTheSource) {
+  for (auto const& card : oneOfEachType()) {
+    expectEachChangeToArrive(*replicate(card, source, sink), *card, [&] { carry(sink, source); });
+  }
+}
+
+TEST_P(Replication, EachChangePassesThroughARelay) {
+  End relay(GetParam().options), leaf;
+  for (auto const& card : oneOfEachType()) {
+    auto const farReplica = replicate(replicate(card, source, sink), relay, leaf);
+    expectEachChangeToArrive(*card, *farReplica, [&] {
+      carry(source, sink);
+      carry(relay, leaf);
+    });
+  }
+}
+
+TEST_P(Replication, AFullCardArrivesWholeAndSoDoManyChangesAtOnce) {
+  for (auto const& card : oneOfEachType()) {
+    fill(*card, unobserved);
+    auto const replica = replicate(card, source, sink);
+    EXPECT_EQ(difference(*card, *replica), "");
+    EXPECT_EQ(sink.stateOf(card->name()), EntryState::Synchronised);
+
+    strip(*card, unobserved);
+    carry(source, sink);
+    EXPECT_EQ(difference(*card, *replica), "");
+  }
+}
+
+TEST_P(Replication, ANewConnectionBringsEveryAttributeUpToDate) {
+  for (auto const& card : oneOfEachType()) {
+    auto const replica = replicate(card, source, sink);
+    source.reconnect();
+    sink.reconnect();
+    expectEachChangeToArrive(*card, *replica, [&] {
+      End from(GetParam().options);
+      sink.reconnect();
+      EXPECT_EQ(replicate(card, from, sink), replica);
+    });
+    sink.reconnect();
+  }
+}
+
+TEST_P(Replication, AnFpgaPinCanBeAttachedByItself) {
+  auto const pin = makePtr<FpgaPin>("pin", makePtr<GpioPin>("gpio"), "f0");
+  source.link->attach(pin);
+  carry(source, sink);
+  ASSERT_THAT(namesIn(sink.dir->entries()), ElementsAre("pin"));
+  auto const replica = Kel::validPtr(sink.dir->entity<FpgaPin>("pin"));
+  EXPECT_EQ(Kel::validPtr(replica->gpioPin())->name().str(), "gpio");
+  EXPECT_EQ(replica->fpgaName().str(), "f0");
+
+  for (bool const value : {true, false}) {
+    pin->isNondestructingIs(value);
+    carry(source, sink);
+    EXPECT_EQ(replica->isNondestructing(), value);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Replication,
+                         testing::Values(Transport{"Whole", {}, kAllBytes},
+                                         Transport{"ByteByByte", {}, 1},
+                                         Transport{"AcrossRecords", {}, 47},
+                                         Transport{"WithoutRoom", {.outputCapacity = 1}, 13},
+                                         Transport{"AlwaysDeferred",
+                                                   {.writerDecides = true, .forcedDeferral = true},
+                                                   7}),
+                         testing::PrintToStringParamName());
+
+struct Relaying : testing::Test {
+  Relaying() {
+    source.link->attach(card);
+    sink.link->receive(take(*source.link));
+    replica = sink.dir->entity<Slave>("card");
+    relay.link->attach(replica);
+    pump(relay, leaf);
+    farReplica = leaf.dir->entity<Slave>("card");
+  }
+
+  End source, sink, relay, leaf;
+  Ptr<Slave> card = makePtr<Slave>("card"), replica, farReplica;
+};
+
+TEST_F(Relaying, EntitiesKeepTheirIdsAndTheirIdentity) {
+  auto const gpio = makePtr<GpioPin>("gpio");
+  card->pinPowerGoodIs(gpio);
+  card->fpgaCrcCriticalPinIs("pin", gpio, "f0");
+  card->smbusIs("bus");
+  card->standbyDomainIs("domain", nullptr);
+  pump(source, sink);
+  pump(relay, leaf);
+
+  auto const idsAt = [](End const& end, Ptr<Slave> const& at) {
+    return std::vector{end.idOf(at), end.idOf(at->pinPowerGood()), end.idOf(at->smbus("bus")),
+                       end.idOf(at->standbyDomain()), end.idOf(at->fpgaCrcCriticalPin("pin"))};
+  };
+  EXPECT_EQ(idsAt(leaf, farReplica), idsAt(source, card));
+  EXPECT_EQ(farReplica->fpgaCrcCriticalPin("pin")->gpioPin(), farReplica->pinPowerGood());
+}
+
+TEST_F(Relaying, TheSyncModeReachesTheRelaysAdapterButNotItsPeer) {
+  for (SyncMode const mode : {SyncMode::Synchronising, SyncMode::Synchronised}) {
+    sink.link->receive(syncMode(source.idOf(card), static_cast<std::uint32_t>(mode)));
+    EXPECT_EQ(relay.adapterOf(replica)->syncMode(), mode);
+    EXPECT_TRUE(relay.link->idle());
+  }
+}
+
+TEST_F(Relaying, WhatAReconnectionSweepsAwayGoesDownstreamToo) {
+  card->smbusIs("kept");
+  card->smbusIs("gone");
+  card->pciFpgaIs(makePtr<PciFpga>("gone"));
+  card->fpgaCrcCriticalPinIs("pin", makePtr<GpioPin>("gpio"), "f0");
+  pump(source, sink);
+  pump(relay, leaf);
+  auto const kept = Kel::validPtr(farReplica->smbus("kept"));
+
+  source.reconnect();
+  sink.reconnect();
+  card->smbusDel("gone");
+  card->pciFpgaDel("gone");
+  source.link->attach(card);
+  pump(source, sink);
+  pump(relay, leaf);
+  EXPECT_EQ(difference(*card, *farReplica), "");
+  EXPECT_EQ(farReplica->smbus("kept"), kept);
+}
+
+}  // namespace
+}  // namespace Testing
