@@ -192,6 +192,7 @@ TEST_F(Directory, TheEndOfAnOldConnectionDoesNotUndoItsSuccessor) {
     auto const replica = replicate();
     std::uint64_t const oldId = sink.idOf(replica);
     auto old = std::move(sink.link);
+    auto const oldSource = std::move(source.link);  // So that the successor has the same ids.
     reconnect();
     EXPECT_EQ(replicate(), replica);
 
@@ -200,6 +201,7 @@ TEST_F(Directory, TheEndOfAnOldConnectionDoesNotUndoItsSuccessor) {
     card->smbusDel("bus");
     pump(source, sink);
     EXPECT_EQ(difference(*card, *replica), "");
+    reconnect();
   }
 }
 

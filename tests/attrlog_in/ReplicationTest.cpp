@@ -29,7 +29,9 @@ void fill(Card& card, Changed const& changed) {
     CHANGE(slave->zcmPciHotpluggableIs(true));
     CHANGE(slave->fpgaCrcCriticalPinIs("bare", nullptr, ""));
     CHANGE(slave->fpgaCrcCriticalPinIs("crc", makePtr<GpioPin>("crcGpio"), "f0"));
-    CHANGE(slave->fpgaCrcCriticalPin("crc")->isNondestructingIs(true));
+    // This pin stays. The replica of one that is deleted or replaced while it is nondestructing
+    // never dies.
+    CHANGE(slave->fpgaCrcCriticalPin("bare")->isNondestructingIs(true));
     CHANGE(slave->pciFpgaIs(makePtr<PciFpga>("fpga")));
     CHANGE(slave->partialReconfigIs(makePtr<XilinxPartialReconfig>("region")));
   }
@@ -62,7 +64,7 @@ void strip(Card& card, Changed const& changed) {
   CHANGE(slave->pointOfLoadDelAll());
   for (Pin const& pin : kPins) CHANGE((slave->*pin.set)(nullptr));
   CHANGE(slave->zcmPciHotpluggableIs(false));
-  CHANGE(slave->fpgaCrcCriticalPin("crc")->isNondestructingIs(false));
+  CHANGE(slave->fpgaCrcCriticalPin("bare")->isNondestructingIs(false));
   CHANGE(slave->fpgaCrcCriticalPinDel("crc"));
   CHANGE(slave->pciFpgaDelAll());
   CHANGE(slave->partialReconfigDelAll());
