@@ -12,6 +12,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace Inventory {
 
@@ -214,6 +215,14 @@ constexpr bool anyRow(Visit const& visit) {
 template <class Entity, class Visit>
 constexpr void forEachOwnRow(Visit const& visit) {
   std::apply([&](auto const&... row) { (visit(row), ...); }, Entity::Attr::all);
+}
+
+template <class Entity, class Visit>
+constexpr void forEachOwnRowBackwards(Visit const& visit) {
+  constexpr std::size_t kRows = std::tuple_size_v<decltype(Entity::Attr::all)>;
+  [&]<std::size_t... Index>(std::index_sequence<Index...>) {
+    (visit(std::get<kRows - 1 - Index>(Entity::Attr::all)), ...);
+  }(std::make_index_sequence<kRows>());
 }
 
 /// The inherited rows come first.

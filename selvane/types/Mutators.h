@@ -169,4 +169,14 @@ void deleteOwnedChildren(Card& card) {
   });
 }
 
+/// For a destructor: the references of the class's own attributes go, silently. A destroyed field
+/// would dangle, and whoever hears of a referenced entity's death may still look at the card.
+template <class Card>
+void releaseReferences(Card& card) {
+  forEachOwnRowBackwards<Card>([&]<class Row>(Row const& row) {
+    if constexpr (Row::kind == Kind::Reference) card.*row.field = nullptr;
+    if constexpr (Row::kind == Kind::ReferenceCollection) (card.*row.field).clear();
+  });
+}
+
 }  // namespace Inventory

@@ -7,7 +7,10 @@ namespace Inventory {
 
 SelvaneSlaveCard::SelvaneSlaveCard(Kel::Name name) : SelvaneCardBase(std::move(name)) {}
 
-SelvaneSlaveCard::~SelvaneSlaveCard() { deleteOwnedChildren(*this); }
+SelvaneSlaveCard::~SelvaneSlaveCard() {
+  deleteOwnedChildren(*this);
+  releaseReferences(*this);
+}
 
 Kel::String8 SelvaneSlaveCard::attributeString(Kel::AttributeId id) const {
   return nameOfAttribute(*this, id);

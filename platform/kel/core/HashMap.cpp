@@ -2,7 +2,7 @@
 
 namespace Kel {
 
-HashMapGeneric::~HashMapGeneric() {
+void HashMapGeneric::clear() noexcept {
   // A member's death may look at this map, so it is empty before the first one goes.
   std::size_t const count = bucketCount();
   std::unique_ptr<Link[]> const buckets = std::move(buckets_);

@@ -39,7 +39,7 @@ class KEL_EXPORT HashMapGeneric {
   HashMapGeneric() noexcept = default;
   HashMapGeneric(HashMapGeneric const&) = delete;
   HashMapGeneric& operator=(HashMapGeneric const&) = delete;
-  ~HashMapGeneric();
+  ~HashMapGeneric() { clear(); }
 
   std::uint32_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
@@ -71,6 +71,7 @@ class KEL_EXPORT HashMapGeneric {
   void newMemberG(HashMapMember& member);
   /// Takes that very object out and returns it. Null if it is not in this map.
   Ptr<HashMapMember> deleteMemberG(HashMapMember const& member) noexcept;
+  void clear() noexcept;
 
  private:
   using Link = Ptr<HashMapMember>;
