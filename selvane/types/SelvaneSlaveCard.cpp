@@ -16,6 +16,8 @@ Kel::String8 SelvaneSlaveCard::attributeString(Kel::AttributeId id) const {
   return nameOfAttribute(*this, id);
 }
 
+SelvaneSlaveCard::NotifieeConst::NotifieeConst() noexcept { classTagIs(kClassTag); }
+
 Kel::Ptr<StandbyDomain> SelvaneSlaveCard::newStandbyDomain(Kel::Name name, Kel::Dir* parentDir) {
   return newChild(*this, Attr::standbyDomain, std::move(name), parentDir);
 }

@@ -230,7 +230,7 @@ class KEL_EXPORT SelvaneSlaveCard::NotifieeConst : public SelvaneCardBase::Notif
  public:
   static constexpr std::uint8_t kClassTag = 1 << 1;
 
-  NotifieeConst() noexcept { classTagIs(kClassTag); }
+  NotifieeConst() noexcept;
 
   /// Null if there is none, if it is a card of another class, or once only its base is left.
   Kel::Ptr<SelvaneSlaveCard const> notifier() const {
