@@ -12,7 +12,6 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
-#include <utility>
 
 namespace Inventory {
 
@@ -217,12 +216,12 @@ constexpr void forEachOwnRow(Visit const& visit) {
   std::apply([&](auto const&... row) { (visit(row), ...); }, Entity::Attr::all);
 }
 
-template <class Entity, class Visit>
+template <class Entity, std::size_t Index = 0, class Visit>
 constexpr void forEachOwnRowBackwards(Visit const& visit) {
-  constexpr std::size_t kRows = std::tuple_size_v<decltype(Entity::Attr::all)>;
-  [&]<std::size_t... Index>(std::index_sequence<Index...>) {
-    (visit(std::get<kRows - 1 - Index>(Entity::Attr::all)), ...);
-  }(std::make_index_sequence<kRows>());
+  if constexpr (Index < std::tuple_size_v<decltype(Entity::Attr::all)>) {
+    forEachOwnRowBackwards<Entity, Index + 1>(visit);
+    visit(std::get<Index>(Entity::Attr::all));
+  }
 }
 
 /// The inherited rows come first.
