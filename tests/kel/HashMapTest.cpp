@@ -27,7 +27,7 @@ std::vector<Name> awkwardNames() {
   std::vector<Name> names{Name()};
   std::unordered_map<std::uint32_t, Name> seen;
   for (int i = 0; names.size() < 5; ++i) {
-    Name const name("n" + std::to_string(i));
+    Name const name(std::to_string(i));
     auto const [earlier, isNew] = seen.emplace(rhash(name), name);
     if (!isNew) names.insert(names.end(), {earlier->second, name});
   }

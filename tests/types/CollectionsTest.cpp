@@ -40,7 +40,9 @@ class Collections : public WatchedCard {
   Kel::Ptr<Member> find(Kel::Name const& key) { return Row::find(*card, key); }
   auto const& all() { return Row::all(*card); }
   auto iterator() { return (*card.*Row::iterator)(); }
-  static std::string heard(Kel::Name const& key) { return Row::kName + (" " + key.str()); }
+  static std::string heard(Kel::Name const& key) {
+    return std::string(Row::kName) + " " + key.str();
+  }
 
   template <class Iterator>
   std::vector<Kel::Name> walk(Iterator position) {
