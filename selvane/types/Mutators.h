@@ -1,8 +1,14 @@
 // How an attribute is changed, once for each kind. Every change stores first, and then notifies.
+//
+// An entity that a change displaces is let go only after the notification. Reactors to its death
+// may change the card, and a state adapter would take their change for the record that it is
+// applying.
 #pragma once
 
 #include <kel/entity/ChangeWalk.h>
 #include <selvane/types/Attribute.h>
+
+#include <utility>
 
 namespace Inventory {
 
@@ -25,9 +31,7 @@ template <class Row, class T>
 [[gnu::always_inline]] inline void assign(typename Row::Owner& entity, Row const& row,
                                           T const& value) {
   if (value == entity.*row.field) return;
-  // The death of the old value may set off anything, the death of the entity included.
-  Kel::Ptr<Kel::Entity> const held(Row::kind == Kind::Reference ? &entity : nullptr);
-  entity.*row.field = value;
+  [[maybe_unused]] T const displaced = std::exchange(entity.*row.field, value);
   notify(entity, row);
 }
 
@@ -55,10 +59,9 @@ Kel::Ptr<Child> findOrCreateChild(Card& card, OwnedSingleton<Card, Child> const&
                                   Kel::Name name, Kel::Dir* parentDir) {
   Kel::Ptr<Child>& current = card.*row.field;
   if (current && current->name() == name && current->parentDir() == parentDir) return current;
-  Kel::Ptr<Card> const held(&card);
   Kel::Ptr<Child> child = newChild(card, row, std::move(name), parentDir);
   if (current) current->parentIs(nullptr);
-  current = child;
+  Kel::Ptr<Child> const displaced = std::exchange(current, child);
   notify(card, row);
   return child;
 }
@@ -116,11 +119,11 @@ Kel::Ptr<Entry> newEntry(Card& card, ReferenceCollection<Card, Entry> const& row
 template <class Card, class Row>
 void addReference(Card& card, Row const& row, Kel::Ptr<typename Row::Member> const& value) {
   if (!value) throwNullParameter(Card::Attr::qualifiedName, row.name);
-  Kel::Ptr<Card> const held(&card);
+  Kel::Ptr<typename Row::Member> displaced;
   Kel::Name key = value->name();
   if (auto* const entry = (card.*row.field).find(key)) {
     if (entry->value_ == value) return;
-    entry->value_ = value;
+    displaced = std::exchange(entry->value_, value);
   } else {
     newEntry(card, row, value);
   }

@@ -18,6 +18,31 @@ TEST_F(Reactor, ItsOwnChangeIsSentThoughTheOneThatItHeardOfIsNot) {
   EXPECT_EQ(take(*link), record(kCardId, -kPciFpga, str("fpga")));
 }
 
+TEST_F(Reactor, ItsChangeOnTheDeathOfADisplacedEntityIsNotTakenForTheRecords) {
+  struct Mourner : Kel::Entity::NotifieeConst {
+    void onZeroReferences() override { card->zcmPciHotpluggableIs(!card->zcmPciHotpluggable()); }
+    SelvaneSlaveCard* card = nullptr;
+  };
+  receive(release(kGpioId) + release(kFpgaId) + record(kCardId, -kFpgaPin, str("pin")));
+  for (auto const& [displaced, bytes] : std::vector<std::pair<Kel::Entity*, Bytes>>{
+           {card->pinPowerGood().get(), record(kCardId, kPinPowerGood, u64(0))},
+           {card->standbyDomain().get(), record(kCardId, kStandbyDomain, domain("new", kFreeId))},
+           {card->pciFpga("fpga").get(), orphan(kOtherFreeId, "Inventory::PciFpga", "fpga") +
+                                             record(kCardId, kPciFpga, u64(kOtherFreeId))}}) {
+    Mourner mourner;
+    mourner.card = card.get();
+    mourner.isWeakReferenceIs(true);
+    mourner.notifierIs(displaced);
+    mourner.isRegisteredNotifieeIs(true);
+    bool const before = card->zcmPciHotpluggable();
+    receive(bytes);
+    Bytes const sent = take(*link);
+    ASSERT_EQ(sent.size(), record(kCardId, kHotpluggable, u8(0)).size());
+    EXPECT_EQ(Bytes(sent.begin() + 12, sent.begin() + 16), i32(kHotpluggable));
+    EXPECT_NE(card->zcmPciHotpluggable(), before);
+  }
+}
+
 TEST_F(Reactor, AMemberThatItRemovesDuringTheMembersOwnRecordStaysRemoved) {
   reactOnce([&] { card->pointOfLoadDel("controller"); });
   receive(record(kCardId, kPointOfLoad, u64(kControllerId)));

@@ -21,7 +21,8 @@ namespace Kel::NboAttrLog {
 ///     link.receive(bytes);                 // whenever the stream has brought something
 ///
 /// A connection and its entities belong to one thread. Either end may change an entity, but changes
-/// that cross each other on the way are not reconciled.
+/// that cross each other on the way are not reconciled. `isNondestructing` is replicated too, so a
+/// replica that is deleted, replaced or detached in that state lives on, as its source would.
 class KEL_EXPORT Connection {
  public:
   struct Options {
@@ -46,7 +47,8 @@ class KEL_EXPORT Connection {
   Connection(Connection const&) = delete;
   Connection& operator=(Connection const&) = delete;
   /// Leaves the entities as they are, and those of the peer in the directory, where a new
-  /// connection will bring the same objects up to date.
+  /// connection will bring the same objects up to date. Once that has begun, the old one must be
+  /// given no more bytes: its records would undo newer ones.
   ~Connection();
 
   /// Announces `entity` for the peer's directory, whatever the room; `flush` sends all of it, and
