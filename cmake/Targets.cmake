@@ -25,6 +25,10 @@ function(selvane_add_library name)
   # Type descriptors stay registered for good, so their code must stay mapped after dlclose.
   target_link_options(${name} PRIVATE LINKER:-z,nodelete)
 
+  set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Exports.map)
+  target_link_options(${name} PRIVATE LINKER:--version-script=${exports})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${exports})
+
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}

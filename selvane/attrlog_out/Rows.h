@@ -55,7 +55,7 @@ constexpr auto loggedIds() {
 }
 
 template <class Entity>
-inline constexpr auto kLoggedIds = loggedIds<Entity>();
+KEL_HIDDEN inline constexpr auto kLoggedIds = loggedIds<Entity>();
 
 template <Logged Row>
 constexpr unsigned dirtyBitOf(Row const& row) {

@@ -3,5 +3,6 @@
 
 #define KEL_EXPORT __attribute__((visibility("default")))
 
-/// For a class that is nested in an exported one, but is no part of the interface.
+/// For what is no part of the interface, but would be exported with a class: one nested in it, or a
+/// variable template that takes it as an argument.
 #define KEL_HIDDEN __attribute__((visibility("hidden")))
