@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# check.sh TEST, in a scratch folder. CMakeLists.txt sets the environment.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+prefix=$PWD/moved
+lib=$prefix/$LIBDIR
+libraries=(InvSelvaneCard InvSiblings Zorvik Kel)
+unset CXXFLAGS LDFLAGS CMAKE_BUILD_TYPE
+
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+
+# expect_none WHAT LINES
+expect_none() { [[ -z $2 ]] || fail "$1:"$'\n'"$2"; }
+
+# dynamic_entries TAG LIBRARY
+dynamic_entries() { readelf -d "$lib/lib$2.so" | sed -n "s/.*($1).*\[\(.*\)\]/\1/p"; }
+
+# run_consumer FOLDER [CMAKE FLAGS]
+run_consumer() {
+  rm -rf "$1"
+  "$CMAKE" -S "$here/consumer" -B "$@"
+  "$CMAKE" --build "$1" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+  "$1/consumer"
+}
+
+InstallsAndMoves() {
+  rm -rf installed "$prefix"
+  "$CMAKE" --install "$BUILD" --prefix "$PWD/installed"
+  mv installed "$prefix"
+}
+
+FindPackage() { run_consumer find_package -DCMAKE_PREFIX_PATH="$prefix"; }
+
+PkgConfig() {
+  local flags
+  flags=$(PKG_CONFIG_PATH=$lib/pkgconfig pkg-config --cflags --libs InvSelvaneCard)
+  # The flags are quoted for a shell, and xargs reads them as one would.
+  xargs "$CXX" -std=c++20 -Wl,--as-needed "$here/consumer/Consumer.cpp" -o pkg_config <<<"$flags"
+  LD_LIBRARY_PATH=$lib ./pkg_config
+}
+
+Subproject() {
+  run_consumer subproject -DSELVANE_SOURCE="$here/../.." -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+  expect_none "Built besides the libraries" "$(grep '"file"' subproject/compile_commands.json |
+    grep -vE '/(platform|selvane)/|/Consumer.cpp')"
+  local command
+  command=$(grep '"command".*Consumer.cpp' subproject/compile_commands.json)
+  expect_none "Flags forced on the parent" \
+    "$(grep -oE ' -[^ ]+' <<<"$command" | grep -vE '^ -(I.*|std=.*|o|c)$')"
+  "$CMAKE" --install subproject --prefix "$PWD/subproject/installed"
+  [[ ! -e subproject/installed ]] || fail "It adds to the parent's installation"
+}
+
+HeadersCompileAlone() {
+  find "$prefix/include" -name '*.h' -print0 |
+    xargs -0 -P "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" -I {} "$CXX" -std=c++20 -fsyntax-only \
+      -Wall -Wextra -Wpedantic -Werror -I "$prefix/include" -include {} -x c++ /dev/null
+}
+
+Sonames() {
+  for name in "${libraries[@]}"; do
+    [[ $(dynamic_entries SONAME "$name") == "lib$name.so.0" ]] || fail "lib$name: wrong SONAME"
+  done
+}
+
+NeedsOnlyTheStandardLibrary() {
+  local needed
+  for name in "${libraries[@]}"; do
+    needed=$(dynamic_entries NEEDED "$name")
+    expect_none "lib$name needs" "$(grep -vE \
+      '^(lib(InvSiblings|Zorvik|Kel|stdc\+\+|gcc_s|m|c)\.so|ld-linux)' <<<"$needed")"
+  done
+}
+
+# A symbol belongs to the interface if it is in one of the project's namespaces, and the installed
+# headers declare every part of its name without hiding it.
+ExportsOnlyItsInterface() {
+  local code hidden symbols
+  code=$(find "$prefix/include" -name '*.h' -exec sed 's|//.*||' {} +)
+  hidden=$(sed -nE 's/.*(class|struct) KEL_HIDDEN (\w+).*/\2/p' <<<"$code" | sort -u)
+  hidden+=$'\nSender\nReceiver' # declared there, but defined in headers that are not installed
+  for name in "${libraries[@]}"; do
+    symbols=$(nm -D --defined-only --format=just-symbols "$lib/lib$name.so" | c++filt --no-params |
+      sed -E 's/^[a-zA-Z -]+ (for|to) //; s/\[abi:\w+\]//g; s/\(.*//')
+    expect_none "lib$name exports from other namespaces" \
+      "$(grep -vE '^(Inventory|Kel|Zorvik)::' <<<"$symbols")"
+    expect_none "lib$name exports hidden classes" "$(grep -wF "$hidden" <<<"$symbols")"
+    expect_none "lib$name exports names that no installed header has" \
+      "$(comm -23 <(grep -oE '\w+' <<<"$symbols" | sort -u) <(grep -oE '\w+' <<<"$code" | sort -u))"
+  done
+}
+
+"$1"
