@@ -1,0 +1,254 @@
+// One script is run again and again, each time with another of its allocations failing.
+#include <gtest/gtest.h>
+#include <support/Allocations.h>
+#include <support/Difference.h>
+#include <support/Pump.h>
+
+#include <optional>
+
+namespace Testing {
+namespace {
+
+using namespace Inventory;
+using Kel::makePtr;
+using Op = Kel::GenericIf::AttributeOp;
+
+bool holdsWholeRecords(std::span<std::byte const> bytes) {
+  using namespace Kel::NboAttrLog;
+  while (bytes.size() >= kMinRecordSize) {
+    std::size_t const size = kLengthSize + loadNumber<std::uint32_t>(bytes.data());
+    if (size > bytes.size() || bytes[size - 1] != std::byte(TransactToken::Close)) return false;
+    bytes = bytes.subspan(size);
+  }
+  return bytes.empty();
+}
+
+struct Reactor : SelvanePcieLinecard::Notifiee {
+  explicit Reactor(bool& reported) : reported(reported) {}
+  void onSmbus(Kel::Name key) override { lastKey = key.str() + " is a name that needs memory"; }
+  void onNotificationException(Kel::AttributeId /*id*/) override { reported = true; }
+
+  bool& reported;
+  Kel::Name lastKey;
+};
+
+struct Client : Kel::GenericIf::Client {
+  explicit Client(bool& reported) : reported(reported) {}
+  void onNotificationException(Kel::AttributeId /*id*/) override { reported = true; }
+
+  bool& reported;
+};
+
+// Whatever it allocates, it allocates within a `step`, so that it can go on after a failure.
+class Script {
+ public:
+  explicit Script(Connection::Options const& options) : options_(options) {}
+
+  void run() {
+    build();
+    connect();
+    settle();
+    change();
+    settle();
+    useGenericInterface();
+    settle();
+
+    // The replica has to catch up with what it missed, and drop what went meanwhile.
+    disconnect();
+    step([&] { card_->smbusDel("second"); });
+    step([&] { card_->pciFpgaDelAll(); });
+    connect();
+    settle();
+  }
+
+  /// For when memory no longer fails.
+  void expectRecovery() {
+    disconnect();
+    connect();
+    carry();
+    expectEqual();
+  }
+
+  void tearDown() {
+    step([&] { sender_->detach(card_); });
+    interface_ = nullptr;
+    reactor_ = nullptr;
+    card_ = nullptr;
+    carry();
+    disconnect();
+    replicas_ = nullptr;
+  }
+
+  bool reported() const { return reported_; }
+
+ private:
+  // Only one allocation fails, so the second attempt must succeed.
+  template <class Action>
+  void step(Action const& action) {
+    try {
+      action();
+    } catch (std::bad_alloc const&) {
+      reported_ = true;
+      expectWholeRecords();
+      action();
+    }
+    expectWholeRecords();
+  }
+
+  void expectWholeRecords() const { EXPECT_TRUE(!sender_ || holdsWholeRecords(sender_->output())); }
+
+  void expectEqual() const {
+    auto const entry = replicas_->entry("card");
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->synchronised());
+    EXPECT_EQ(difference(*card_, dynamic_cast<SelvaneCardBase&>(*entry->ptr())), "");
+    EXPECT_TRUE(sender_->idle());
+    EXPECT_TRUE(receiver_->idle());
+  }
+
+  void build() {
+    step([&] { replicas_ = makePtr<Kel::Dir>("replicas"); });
+    step([&] { card_ = selvanePcieLinecardFactory("card"); });
+    step([&] { reactor_ = makePtr<Reactor>(reported_); });
+    reactor_->notifierIs(card_);
+    reactor_->isRegisteredNotifieeIs(true);
+    for (char const* name : {"first", "second", "third", "fourth", "fifth"}) {
+      step([&] { card_->smbusIs(name); });
+    }
+    step([&] { card_->standbyDomainIs("standby", nullptr); });
+    step([&] { card_->pinPowerGoodIs(makePtr<GpioPin>("powerGood")); });
+    step([&] { card_->fpgaCrcCriticalPinIs("crc", card_->pinPowerGood(), "fpga"); });
+    step([&] { card_->powerControllerIs(makePtr<PowerController>("controller")); });
+  }
+
+  void connect() {
+    step([&] { sender_.emplace(makePtr<Kel::Dir>("source"), options_); });
+    step([&] { receiver_.emplace(replicas_); });
+    step([&] { sender_->attach(card_); });
+  }
+
+  void disconnect() {
+    sender_.reset();
+    receiver_.reset();
+  }
+
+  void change() {
+    step([&] { card_->minAddrIs({1, 2, 3, 4, 5, 6}); });
+    step([&] { card_->mdioBusIs("mdio"); });
+    step([&] { card_->smbusDel("first"); });
+    step([&] { card_->standbyDomainIs("another", nullptr); });
+    step([&] { card_->pinPowerGoodIs(makePtr<GpioPin>("another")); });
+    step([&] { card_->powerControllerIs(makePtr<PowerController>("controller")); });
+    step([&] { card_->pciFpgaIs(makePtr<PciFpga>("fpga")); });
+    step([&] { card_->fpgaCrcCriticalPinDel("crc"); });
+    step([&] { card_->fpgaCrcCriticalPinIs("crc", makePtr<GpioPin>("crc"), "another"); });
+  }
+
+  void useGenericInterface() {
+    auto const set = [&](char const* attribute, Kel::Ptr<Kel::GenericIf> const& value) {
+      interface_->attributeOp({interface_->attributeId(attribute), Op::Set}, nullptr, value);
+    };
+    auto const addBus = [&](char const* name) {
+      set("smbus", Kel::genericList({Kel::genericValue(Kel::Name(name))}));
+    };
+    step([&] { interface_ = Kel::KelType::genericIf(card_.get(), false); });
+    step([&] { interface_->clientIs(makePtr<Client>(reported_)); });
+    step([&] { addBus("immediate"); });
+
+    Kel::Ptr<Kel::Activity> activity;
+    step([&] { interface_->activityIs(activity = makePtr<Kel::Activity>()); });
+    step([&] { addBus("deferred"); });
+    step([&] { set("zcmPciHotpluggable", Kel::genericValue(true)); });
+    step([&] { activity->run(); });
+    step([&] {
+      auto bus = interface_->attributeIterator(interface_->attributeId("smbus"));
+      for (; bus; ++bus) EXPECT_TRUE(bus.key() && bus.object());
+    });
+  }
+
+  // An end that failed to write sends the entity again by itself. The comparison allocates, and so
+  // has to wait until the failure is past.
+  void settle() {
+    carry();
+    if (reported_ && !receiveFailed_) expectEqual();
+  }
+
+  void carry() {
+    for (;;) {
+      step([&] { sender_->flush(); });
+      if (sender_->output().empty()) return;
+      deliver(sender_->output());
+      sender_->consume(sender_->output().size());
+    }
+  }
+
+  // Once a record is lost, those that build on it may be refused.
+  void deliver(std::span<std::byte const> bytes) {
+    for (;; bytes = {}) {
+      try {
+        return receiver_->receive(bytes);
+      } catch (std::bad_alloc const&) {
+        reported_ = receiveFailed_ = true;
+      } catch (Kel::ConnectionClosedException const&) {
+        if (!receiveFailed_) throw;
+        return;
+      } catch (Kel::Exception const&) {
+        if (!receiveFailed_) throw;
+      }
+    }
+  }
+
+  Connection::Options options_;
+  bool reported_ = false;
+  bool receiveFailed_ = false;
+  Kel::Ptr<SelvanePcieLinecard> card_;
+  Kel::Ptr<Reactor> reactor_;
+  Kel::Ptr<Kel::GenericIf> interface_;
+  Kel::Ptr<Kel::Dir> replicas_;
+  std::optional<Connection> sender_;
+  std::optional<Connection> receiver_;
+};
+
+// Returns false if the script has fewer allocations than `number`.
+bool runFailingAt(std::size_t number, Connection::Options const& options) {
+  Script script(options);
+  FailingAllocation const failing(number);
+  script.run();
+  if (failing.hasFailed()) script.expectRecovery();
+  script.tearDown();
+  EXPECT_EQ(script.reported(), failing.hasFailed());
+  return failing.hasFailed();
+}
+
+// What the runtime makes on first use and then keeps is no leak.
+void warmUp() {
+  constexpr std::size_t kNever = 1'000'000;
+  runFailingAt(kNever, {});
+  std::vector<Kel::Ptr<Kel::GenericIf>> values(16);
+  for (auto& value : values) value = Kel::genericValue(true);
+}
+
+void failEachAllocation(Connection::Options const& options) {
+  warmUp();
+  std::size_t number = 0;
+  for (bool failed = true; failed && !testing::Test::HasFailure();) {
+    SCOPED_TRACE("allocation " + std::to_string(++number));
+    std::size_t const live = allocations().live;
+    ASSERT_NO_THROW(failed = runFailingAt(number, options));
+    EXPECT_EQ(allocations().live, live);
+  }
+  EXPECT_GT(number, 100U) << "the allocations do not fail";
+}
+
+TEST(FailingMemory, IsSurvivedWhileChangesAreWrittenAtOnce) { failEachAllocation({}); }
+
+TEST(FailingMemory, IsSurvivedWhileChangesWaitForRoom) {
+  failEachAllocation({.outputCapacity = 1});
+}
+
+TEST(FailingMemory, IsSurvivedWhileChangesWaitForAFlush) {
+  failEachAllocation({.writerDecides = true, .forcedDeferral = true});
+}
+
+}  // namespace
+}  // namespace Testing
