@@ -151,5 +151,13 @@ TEST_F(Replay, MovesToANewActivityOrHappensAtOnceWithoutOne) {
   EXPECT_FALSE(activity->hasPending());
 }
 
+TEST_F(Replay, LosesNoKeyToAChangeThatOvertakesIt) {
+  card->smbusIs("a");
+  card->mdioBusIs("waiting");
+  listener->whenNextTold([&] { card->mdioBusIs("overtaking"); });
+  interface->activityIs(nullptr);
+  EXPECT_THAT(listener->heard(), ElementsAre("258[a]", "259[overtaking]", "259", "386", "387"));
+}
+
 }  // namespace
 }  // namespace Testing

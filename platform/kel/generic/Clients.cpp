@@ -70,10 +70,14 @@ void GenericIf::activityIs(Ptr<Activity> const& activity) {
 
 bool GenericIf::kelOnAttribute(AttributeId id, unsigned char* count) noexcept {
   ActivitySm* const sm = actsm();
-  if (!sm || std::exchange(sm->replayCalls_, false) || !sm->activity_) return false;
-  defer(id);
-  if (count && *count < std::numeric_limits<unsigned char>::max()) ++*count;
-  return true;
+  if (!sm || std::exchange(sm->replayCalls_, false)) return false;
+  bool const deferred = static_cast<bool>(sm->activity_);
+  if (deferred) defer(id);
+  // A change that overtakes a deferred one has displaced its key, so it counts as well.
+  if (count && (deferred || *count > 0) && *count < std::numeric_limits<unsigned char>::max()) {
+    ++*count;
+  }
+  return deferred;
 }
 
 void GenericIf::defer(AttributeId id) noexcept {

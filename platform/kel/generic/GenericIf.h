@@ -114,7 +114,8 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
   void clientIs(Ptr<Client> const& client);
   void clientDel(Ptr<Client> const& client) noexcept;
   /// With an activity the clients are told when that runs, and with null at once. What is pending
-  /// moves to the new activity, or is replayed now.
+  /// moves to the new activity, or is replayed now; if a client throws, the rest waits for the next
+  /// call.
   void activityIs(Ptr<Activity> const& activity);
 
   /// What the next replay is to announce: one attribute, one of the two constants above, or 0.
@@ -123,8 +124,8 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
 
   // For the interfaces of entity classes.
 
-  /// Whether the notification is deferred. If it is, `count`, which may be null, goes up by one as
-  /// far as it can.
+  /// Whether the notification is deferred. If it is, or if earlier ones still are, `count`, which
+  /// may be null, goes up by one as far as it can.
   bool kelOnAttribute(AttributeId id, unsigned char* count = nullptr) noexcept;
   /// Null if the interface has never had a client or an activity.
   ActivitySm* actsm() noexcept { return audience_ ? &audience_->sm : nullptr; }
