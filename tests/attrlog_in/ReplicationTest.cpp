@@ -224,6 +224,24 @@ TEST_F(Relaying, EntitiesKeepTheirIdsAndTheirIdentity) {
   EXPECT_EQ(farReplica->fpgaCrcCriticalPin("pin")->gpioPin(), farReplica->pinPowerGood());
 }
 
+TEST(RelayingUnderLoad, AnIdThatThePeerUsesAgainIsNotPassedOnBeforeItsFirstChildHasGone) {
+  ScriptedEnd upstream;
+  End relay({.writerDecides = true, .forcedDeferral = true}), leaf;
+  upstream.receive(record(kCardId, kMdioBus, bus("first", kFreeId)));
+  relay.link->attach(upstream.card);
+  pump(relay, leaf);
+
+  // The SMBus buses are swept before the MDIO buses.
+  upstream.receive(record(kCardId, -kMdioBus, str("first")) +
+                   record(kCardId, kSmbus, bus("second", kFreeId)));
+  pump(relay, leaf);
+  EXPECT_EQ(difference(*upstream.card, *leaf.dir->entity<Card>("card")), "");
+
+  upstream.receive(record(kCardId, kSmbus, bus("third", kOtherFreeId)));
+  pump(relay, leaf);
+  EXPECT_EQ(relay.idOf(upstream.card->smbus("third")), kOtherFreeId);
+}
+
 TEST_F(Relaying, TheSyncModeReachesTheRelaysAdapterButNotItsPeer) {
   for (SyncMode const mode : {SyncMode::Synchronising, SyncMode::Synchronised}) {
     sink.link->receive(syncMode(source.idOf(card), static_cast<std::uint32_t>(mode)));

@@ -54,10 +54,7 @@ Bytes const& sceneFromPeer() {
 class Relay {
  public:
   Relay(Kel::Ptr<Kel::Dir> dir, std::uint8_t setup, Witness& witness)
-      : witness_(witness),
-        narrow_(setup & kNarrow),
-        dir_(std::move(dir)),
-        sender_(dir_, optionsOf(setup & ~kPeerReadOnly)) {
+      : witness_(witness), dir_(std::move(dir)), sender_(dir_, optionsOf(setup & ~kPeerReadOnly)) {
     finish();
   }
 
@@ -81,7 +78,6 @@ class Relay {
 
   void compare() const {
     require(sender_.idle(), "the relay comes to rest");
-    if (clashed_) return;
     require(replicas_->entries().size() == attached_.size(), "the relay passes on each entity");
     for (auto const& entity : attached_) {
       auto const card = Kel::dynamicPtrCast<SelvaneCardBase>(entity);
@@ -96,26 +92,13 @@ class Relay {
   // Record by record, since any of them may make a replica nondestructing.
   void carry() {
     for (Bytes const& record : wholeRecords(sender_.output())) {
-      if (!clashed_) deliver(record);
+      witness_.watch(addressee(receiver_, record));
+      receiver_.receive(record);
     }
     sender_.consume(sender_.output().size());
   }
 
-  // No connection gives a deleted child's id to another entity, but a hostile peer may. The relay
-  // keeps the id, and if the deletion still waits for room the replica refuses that record.
-  void deliver(Bytes const& record) {
-    witness_.watch(addressee(receiver_, record));
-    try {
-      receiver_.receive(record);
-    } catch (Kel::AttrLogException const& error) {
-      clashed_ = narrow_ && std::string_view(error.what()).ends_with("bound to another entity");
-      if (!clashed_) throw;
-    }
-  }
-
   Witness& witness_;
-  bool narrow_;
-  bool clashed_ = false;
   Kel::Ptr<Kel::Dir> dir_;
   Kel::Ptr<Kel::Dir> replicas_ = makePtr<Kel::Dir>("replicas");
   Connection sender_;

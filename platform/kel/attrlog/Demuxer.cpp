@@ -39,7 +39,9 @@ Demuxer::Binding* Demuxer::binding(StreamAdapter const& adapter) noexcept {
 
 Demuxer::Binding& Demuxer::reactorIs(StreamAdapter& adapter) {
   if (Binding* const existing = binding(adapter)) return *existing;
-  EntityId const kept = idElsewhere(adapter);
+  // A child has no release to keep its id taken, and whoever chose that id may use it again.
+  if (!sender_->hasWork()) idsInDoubt_ = false;
+  EntityId const kept = idsInDoubt_ ? EntityId() : idElsewhere(adapter);
   adapter.unifiedEntityId_ = kept.isValid();
   return bind(adapter, kept.isValid() ? kept : newId());
 }
@@ -77,6 +79,7 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId id) noexcept {
   if (removed.isOurs() && isOpen()) {
     sender_->queueRelease(removed);
   } else {
+    if (removed.role == Binding::Role::None && adapter->hasUnifiedEntityId()) idsInDoubt_ = true;
     bindings_.erase(found);
   }
   return adapter;

@@ -89,7 +89,7 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
   /// Null unless the adapter is in the table.
   Binding* binding(StreamAdapter const& adapter) noexcept;
   /// Enters `adapter`, unless it is there. It gets the id that its entity has elsewhere if that is
-  /// free, and otherwise a new one.
+  /// known to be free, and otherwise a new one.
   Binding& reactorIs(StreamAdapter& adapter);
   /// Enters `adapter` under the id that the peer chose, or moves it there; see `checkIncomingId`.
   Binding& reactorIs(StreamAdapter& adapter, EntityId id);
@@ -149,6 +149,8 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
   std::unique_ptr<Receiver> receiver_;
   Kel_BitSet adapterFlags_;
   std::uint64_t lastId_;
+  // A child whose id came from elsewhere has left, and the peer may not have been told yet.
+  bool idsInDoubt_ = false;
   std::string closeReason_;
 
   std::unordered_map<std::uint64_t, Binding> bindings_;

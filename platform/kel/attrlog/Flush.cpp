@@ -54,6 +54,7 @@ void Sender::flush() {
     ~FlushScope() {
       sender.out_.backlogged_ = sender.hasWork();
       while (FlowOut* const flowOut = waiting.front()) sender.scheduled_.pushBack(*flowOut);
+      if (!sender.hasWork()) sender.demuxer_.idsInDoubt_ = false;
     }
   } scope{*this};
   ScopedValue const flushing(flushing_, true);
