@@ -32,8 +32,8 @@ class KEL_EXPORT Activity : public PtrInterface {
  public:
   bool hasPending() const noexcept { return !pending_.empty(); }
 
-  /// Replays what was deferred before this call. What clients change meanwhile waits for the next,
-  /// and so does all that an exception from a client left undone.
+  /// Replays each interface that has something deferred, once. What clients change meanwhile is
+  /// deferred too, and what an exception from a client left undone waits for the next call.
   void run();
 
  private:

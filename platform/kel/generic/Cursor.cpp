@@ -6,11 +6,10 @@ namespace Kel {
 
 using ConstCursor = GenericIf::AttributeIteratorConst;
 
-ConstCursor& ConstCursor::operator=(ConstCursor const& other) {
-  ConstCursor copy(other);
-  std::swap(owner_, copy.owner_);
-  std::swap(id_, copy.id_);
-  std::swap(handle_, copy.handle_);
+ConstCursor& ConstCursor::operator=(ConstCursor other) noexcept {
+  std::swap(owner_, other.owner_);
+  std::swap(id_, other.id_);
+  std::swap(handle_, other.handle_);
   return *this;
 }
 

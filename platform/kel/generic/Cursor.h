@@ -30,7 +30,10 @@ class KEL_EXPORT GenericIf::AttributeIteratorConst {
   AttributeIteratorConst(AttributeIteratorConst const& other)
       : AttributeIteratorConst(other.owner_, other.id_,
                                other.owner_->attributeIterator_iterClone(other)) {}
-  AttributeIteratorConst& operator=(AttributeIteratorConst const& other);
+  /// Leaves `other` at the end.
+  AttributeIteratorConst(AttributeIteratorConst&& other) noexcept
+      : AttributeIteratorConst(other.owner_, other.id_, std::move(other.handle_)) {}
+  AttributeIteratorConst& operator=(AttributeIteratorConst other) noexcept;
 
   Ptr<GenericIf const> const& owner() const noexcept { return owner_; }
   AttributeId attributeId() const noexcept { return id_; }
@@ -60,8 +63,8 @@ class KEL_EXPORT GenericIf::AttributeIterator : public AttributeIteratorConst {
  private:
   friend class GenericIf;
 
-  explicit AttributeIterator(AttributeIteratorConst const& cursor)
-      : AttributeIteratorConst(cursor) {}
+  explicit AttributeIterator(AttributeIteratorConst cursor) noexcept
+      : AttributeIteratorConst(std::move(cursor)) {}
 };
 
 }  // namespace Kel
