@@ -12,12 +12,12 @@ using Facts = std::set<std::string>;
 
 template <class T>
 std::string nameOf(Kel::Ptr<T> const& entity) {
-  return entity ? "'" + entity->name().str() + "'" : "null";
+  return entity ? '\'' + entity->name().str() + '\'' : "null";
 }
 
 std::string text(Zorvik::EthAddr const& address) {
   std::string result;
-  for (std::uint8_t const octet : address.octets()) result += " " + std::to_string(octet);
+  for (std::uint8_t const octet : address.octets()) result += ' ' + std::to_string(octet);
   return result;
 }
 
@@ -34,7 +34,8 @@ void addSlaveCard(Facts& facts, SelvaneSlaveCard const& card) {
   addMembers(facts, "pointOfLoad", card.pointOfLoad());
   addMembers(facts, "pciFpga", card.pciFpga());
   addMembers(facts, "partialReconfig", card.partialReconfig());
-  for (Pin const& pin : kPins) facts.insert(pin.name + (" " + nameOf((card.*pin.get)())));
+  for (Pin const& pin : kPins)
+    facts.insert(std::string(pin.name) + " " + nameOf((card.*pin.get)()));
   facts.insert("zcmPciHotpluggable " + std::to_string(card.zcmPciHotpluggable()));
   for (auto const& pin : card.fpgaCrcCriticalPin()) {
     facts.insert("fpgaCrcCriticalPin " + nameOf(pin) + " " + nameOf(pin->gpioPin()) + " " +
