@@ -1,0 +1,186 @@
+// A state adapter as an object: how it is found, how it listens, and how it ends.
+#include "Link.h"
+
+#include <kel/attrlog/Demuxer.h>
+
+#include <optional>
+
+namespace Testing {
+namespace {
+
+using Sa = Card::KelNboAttrLogSa;
+
+class Adapter : public testing::Test {
+ protected:
+  Ptr<Kel::Entity::KelNboAttrLogSa> on(Link& where, Bits flags = {},
+                                       Kel::PtrInterface* channel = nullptr) {
+    return card->kelNboAttrLogSaIs(flags, 1, where.out(), channel);
+  }
+
+  Ptr<Card> card = makePtr<Card>("card");
+  Link link;
+  Link other;
+};
+
+TEST_F(Adapter, WritesAChangeBeforeAnOlderReactorCanMakeAnother) {
+  struct Reactor : Card::Notifiee {
+    void onMaxFanFailuresAllowed() override { notifier()->ecbFanOnPinIdIs(1); }
+  } reactor;
+  reactor.notifierIs(card);
+  reactor.isRegisteredNotifieeIs(true);
+  link.sync(card);
+  EXPECT_EQ(card->notifiees().size(), 2U);
+  card->maxFanFailuresAllowedIs(2);
+  EXPECT_LINES(link.take(), "516=02", "514=01");
+}
+
+TEST_F(Adapter, IsMadeOnceAndThenOnlyGetsNewNotificationBits) {
+  auto const adapter = on(link, Bits::of(Bits::ReadOnly, Bits::WriterDecides));
+  EXPECT_EQ(on(link, Bits::of(Bits::Muted, 21, 22, 24)), adapter);
+  EXPECT_EQ(adapter->kel_bitSet().value(),
+            Bits::of(Bits::Muted, Bits::WriterDecides, Bits::IsNotifiee).value());
+  EXPECT_TRUE(link.idle());
+  EXPECT_THAT([&] { card->kelNboAttrLogSaIs({}, 1, nullptr, nullptr); },
+              throwsWith<Kel::RangeException>("null ValidPtr"));
+}
+
+TEST_F(Adapter, OfAnotherClassIsReplaced) {
+  makePtr<SelvaneCardBase::KelNboAttrLogSa>(Bits(), card, 1, link.out(), nullptr)->kelOnInit();
+  on(link);
+  EXPECT_TRUE(link.adapter(card));
+  EXPECT_EQ(card->notifiees().size(), 1U);
+}
+
+TEST_F(Adapter, IsFoundAndDeletedByItsOutput) {
+  auto const first = on(link);
+  EXPECT_FALSE(card->kelNboAttrLogSa(other.out()));
+  EXPECT_FALSE(card->kelNboAttrLogSa(nullptr));
+  EXPECT_FALSE(card->kelNboAttrLogSaDel(other.out()));
+  EXPECT_FALSE(card->kelNboAttrLogSaDel(nullptr));
+
+  auto const second = on(other);
+  EXPECT_EQ(std::as_const(*card).kelNboAttrLogSa(link.out()), first);
+  EXPECT_EQ(card->kelNboAttrLogSa(other.out()), second);
+  EXPECT_EQ(card->kelNboAttrLogSa(nullptr), second);  // It shares the id of the first.
+
+  EXPECT_EQ(card->kelNboAttrLogSaDel(link.out()), first);
+  EXPECT_EQ(first->referenceCount(), 1U);
+  EXPECT_EQ(card->notifiees().size(), 2U);
+}
+
+TEST_F(Adapter, FindsAnotherOnItsMessageChannelThatHasAnOddId) {
+  auto const channel = makePtr<Kel::MsgChannel::Constrainer::KelEntry>();
+  Link third;
+  auto const first = on(link, {}, channel.get());
+  auto const without = on(other);
+  EXPECT_FALSE(card->kelNboAttrLogSaForMsgChannel(first));
+  EXPECT_FALSE(card->kelNboAttrLogSaForMsgChannel(without));
+
+  auto const last = on(third, {}, channel.get());
+  EXPECT_EQ(card->kelNboAttrLogSaForMsgChannel(last), first);
+  EXPECT_EQ(card->kelNboAttrLogSaForMsgChannel(without), last);  // It shares its id.
+  first->doEntityIdIs(Kel::EntityId(0x40), link.out()->demuxer(), false);
+  EXPECT_FALSE(card->kelNboAttrLogSaForMsgChannel(last));
+}
+
+TEST_F(Adapter, AndItsRelayAreSwitchedOffAndOnTogether) {
+  link.sync(card);
+  auto const adapter = link.adapter(card);
+  Kel::PtrInterface* const both[] = {adapter.get(), &adapter->ownRelay()};
+  for (Kel::PtrInterface* const switched : both) {
+    switched->hasNotificationActiveIs(false);
+    switched->hasNotificationActiveIs(false);
+    EXPECT_FALSE(both[0]->hasNotificationActive() || both[1]->hasNotificationActive());
+    card->smbusNotify("off");
+    switched->hasNotificationActiveIs(true);
+    EXPECT_TRUE(both[0]->hasNotificationActive() && both[1]->hasNotificationActive());
+    card->smbusNotify("on");
+    EXPECT_LINES(link.take(), "-258 on");  // Once: the relays of the base levels stay unlinked.
+  }
+}
+
+TEST_F(Adapter, ARevivedZombieListensAgainButStaysSwitchedOff) {
+  link.sync(card);
+  auto const adapter = link.adapter(card);
+  adapter->kelDoZombieReactors(true);
+  EXPECT_TRUE(adapter->kelMarkedForDeletion() && adapter->ownRelay().kelMarkedForDeletion());
+  card->ecbFanOnPinIdIs(1);
+  adapter->kelDoZombieReactors(false);
+  EXPECT_FALSE(adapter->kelMarkedForDeletion() || adapter->hasNotificationActive());
+  card->ecbFanOnPinIdIs(2);
+  EXPECT_LINES(link.take(), "514=02");
+}
+
+TEST_F(Adapter, BeginsAndEndsTransactionsWithItsSyncModeOnlyWhileActive) {
+  card->pciFpgaIs(makePtr<PciFpga>("fpga"));
+  card->smbusIs("bus");
+  auto const adapter = card->kelNboAttrLogSaIs(Bits::of(Bits::Active), 2, link.out(), nullptr);
+  EXPECT_TRUE(card->kelPciFpga("fpga")->kelMarkedForDeletion());
+
+  adapter->kel_bitSet().isActiveIs(false);
+  adapter->syncModeIs(Sa::SyncMode::Synchronised);
+  EXPECT_TRUE(card->pciFpga("fpga") && card->smbus("bus"));
+  adapter->kel_bitSet().isActiveIs(true);
+  adapter->syncModeIs(Sa::SyncMode::Synchronised);
+  EXPECT_FALSE(card->pciFpga("fpga") || card->smbus("bus"));
+}
+
+TEST_F(Adapter, MovesToAnotherEntity) {
+  link.sync(card);
+  auto const next = makePtr<Card>("next");
+  link.adapter(card)->notifierIs(next);
+  card->ecbFanOnPinIdIs(1);
+  next->ecbFanOnPinIdIs(2);
+  EXPECT_LINES(link.take(), "514=02");
+  EXPECT_EQ(card->referenceCount(), 1U);
+  EXPECT_EQ(link.adapter(next)->notifier(), next);
+}
+
+void expectInert(Sa& adapter) {
+  adapter.onEcbFanOnPinId();
+  adapter.onPinPowerGood();
+  adapter.onStandbyDomain();
+  adapter.onSmbus("bus");
+  adapter.onPciFpga("fpga");
+  adapter.doSerializeOrphan();
+  adapter.kelInstantiateSerialize();
+  adapter.kelOnInit();
+  EXPECT_TRUE(adapter.kelHandleSmbusSerializeColl());
+  EXPECT_EQ(adapter.handleAttrFlowOut(0), 0);
+  EXPECT_FALSE(adapter.flowOut());
+  adapter.doRemountSelf(nullptr);
+}
+
+TEST_F(Adapter, ThatIsWeakLeavesItsOutputWhenTheEntityGoesFirst) {
+  card->smbusIs("bus");
+  card->entityId(link.out(), false, true, true);
+  auto const adapter = link.adapter(card);
+  card = nullptr;
+  EXPECT_FALSE(adapter->notifier());
+  EXPECT_EQ(adapter->referenceCount(), 1U);
+  expectInert(*adapter);
+  EXPECT_LINES(link.drain(), "orphan card", "release");
+}
+
+TEST_F(Adapter, OutlivesAConnectionThatGoesFirstAndLeavesTheEntitiesAsTheyWere) {
+  auto const pin = card->fpgaCrcCriticalPinIs("pin", makePtr<GpioPin>("gpio"), "fpga");
+  std::optional<Link> doomed(std::in_place, kNarrow);
+  doomed->sync(card);
+  auto adapter = doomed->adapter(card);
+  doomed->stall(card);
+  card->smbusIs("bus");
+  doomed.reset();
+  EXPECT_TRUE(pin->notifiees().empty() && pin->gpioPin()->notifiees().empty());
+  expectInert(*adapter);
+
+  Ptr<Kel::Entity::NotifieeConst> const relay = &adapter->ownRelay();
+  EXPECT_EQ(relay->kelReactor(), adapter);
+  adapter = nullptr;
+  EXPECT_FALSE(relay->kelReactor());
+  static_cast<Card::Notifiee&>(*relay).onEcbFanOnPinId();
+  EXPECT_TRUE(card->notifiees().empty());
+  EXPECT_EQ(card->referenceCount(), 1U);
+}
+
+}  // namespace
+}  // namespace Testing
