@@ -42,6 +42,8 @@ Kel::Ptr<AdapterOf<Child>> announceChild(StateAdapter& parent, Row const& row, K
     writeArguments(*out, *child);
     *out << adapter->entityId() << TransactToken::Close;
   });
+  // Any creation record may make the child anew at the peer, so its attributes always follow.
+  adapter->doThis();
   return adapter;
 }
 
@@ -66,8 +68,12 @@ Outcome writeChild(StateAdapter& parent, Row const& row, typename Row::Member* c
       auto const adapter = announceChild(parent, row, childFlags(parent), Kel::Ptr(child),
                                          kChildSyncMode, parent.msgChannel());
       parent.doFixChildFlags(adapter);
-      // Any creation record may make the child anew at the peer, so its attributes always follow.
-      adapter->doThis();
+      // A child that got no record still follows a parent that is being sent whole.
+      if (adapter->kel_bitSet().bit(Kel_BitSet::AnnounceOnce) &&
+          (parent.syncMode() == Kel::StreamAdapter::SyncMode::Synchronising ||
+           parent.kel_bitSet().bit(Kel_BitSet::HandlingFlowOut))) {
+        adapter->doThis();
+      }
     });
   });
 }

@@ -100,6 +100,40 @@ TEST_F(Children, AnFpgaPinFollowsItsGpioPinAndSendsItsOwnAttribute) {
   EXPECT_LINES(link.drain(), "orphan gpio", "406 pin", "pin: 6=00");
 }
 
+TEST_F(Children, AnFpgaPinThatThePeerMakesAnewGetsItsAttributeAgain) {
+  auto const gpioPin = makePtr<GpioPin>("gpio");
+  auto const pin = card->fpgaCrcCriticalPinIs("pin", gpioPin, "fpga");
+  pin->isNondestructingIs(true);
+  for (bool const byDescriptor : {false, true}) {
+    link.sync(gpioPin);
+    link.detach(gpioPin);  // The next record that names it makes a new object at the peer.
+    link.drain();
+    auto const old = link.replica()->fpgaCrcCriticalPin("pin");
+
+    if (byDescriptor) {
+      announce("fpgaCrcCriticalPin", pin, link);
+    } else {
+      card->fpgaCrcCriticalPinNotify("pin");
+    }
+    link.drain();
+    auto const fresh = link.replica()->fpgaCrcCriticalPin("pin");
+    EXPECT_NE(fresh, old);
+    EXPECT_TRUE(fresh->isNondestructing()) << byDescriptor;
+    old->isNondestructingIs(false);
+  }
+  pin->isNondestructingIs(false);
+  link.drain();
+}
+
+TEST_F(Children, OneThatIsAnnouncedOnlyOnceStillFollowsWhenItsParentIsSentWhole) {
+  card->fpgaCrcCriticalPinIs("pin", nullptr, "fpga");
+  link.drain();
+  adapter->kel_bitSet().bitIs(Bits::AnnounceOnce, true);
+  adapter->doThis();
+  EXPECT_THAT(link.drain(), testing::AllOf(testing::Contains("pin: 6=00"),
+                                           testing::Not(testing::Contains("406 pin"))));
+}
+
 TEST_F(Children, OneThatThePeerCreatesTakesThePeersIdAndIsNotEchoed) {
   std::uint64_t const cardId = adapter->entityId().value();
   link.receive(record(cardId, 258, str("bus") + u64(0x21)) +
