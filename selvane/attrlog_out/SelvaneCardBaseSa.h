@@ -16,9 +16,8 @@ namespace Inventory {
 ///  - `kelHandle...SerializeSing` writes one member of a collection, or with null its deletion.
 ///  - `kelHandle...SerializeColl` sweeps a collection. It returns false if it has to be resumed.
 ///  - `...NboAttrLogAdapterIs` finds or makes an owned child's adapter on this adapter's output,
-///  and
-///    announces the child. It never returns null, and throws `Kel::RangeException` for a null child
-///    and without an output.
+///    and announces the child. It never returns null, and throws `Kel::RangeException` for a null
+///    child and without an output.
 ///  - `...NboAttrLogAdapter` always returns null: ask the child's `kelNboAttrLogSa`.
 ///  - `...NboAttrLogAdapterDel` takes the child's adapter off the output and returns it, or null.
 class KEL_EXPORT SelvaneCardBase::KelNboAttrLogSa

@@ -59,7 +59,9 @@ class KEL_EXPORT Connection {
   /// if it is null, an owned child, the peer's or of a class that cannot be replicated.
   ///
   /// An entity that is referred to follows by itself if it has no parent. If it has one, it must be
-  /// attached too: until then the attribute that refers to it waits, and those behind it.
+  /// attached too: until then the attribute that refers to it waits, and so may other deferred
+  /// changes of the same entity. If it is a constructor argument of `entity`, it must be attached
+  /// first, or this throws `EntityIdUnavailableException`.
   void attach(Ptr<Entity> const& entity);
   /// Has the peer let go of `entity`. Does nothing unless this end attached it.
   void detach(Ptr<Entity> const& entity);
