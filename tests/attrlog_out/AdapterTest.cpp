@@ -115,7 +115,8 @@ TEST_F(Adapter, BeginsAndEndsTransactionsWithItsSyncModeOnlyWhileActive) {
   card->pciFpgaIs(makePtr<PciFpga>("fpga"));
   card->smbusIs("bus");
   auto const adapter = card->kelNboAttrLogSaIs(Bits::of(Bits::Active), 2, link.out(), nullptr);
-  EXPECT_TRUE(card->kelPciFpga("fpga")->kelMarkedForDeletion());
+  auto const entry = card->kelPciFpga("fpga");
+  EXPECT_TRUE(entry && entry->kelMarkedForDeletion());
 
   adapter->kel_bitSet().isActiveIs(false);
   adapter->syncModeIs(Sa::SyncMode::Synchronised);

@@ -302,7 +302,7 @@ TEST(EachCollection, WritesOneMemberItsDeletionOrAllOfItself) {
     ((*adapter).*one)("k", member);
     ((*adapter).*one)("gone", nullptr);
     EXPECT_TRUE(((*adapter).*all)());
-    EXPECT_LINES(link.take(), line, "-" + line.substr(0, 3) + " gone", line);
+    EXPECT_LINES(link.take(), line, std::to_string(-std::stoi(line)) + " gone", line);
   };
   check("258 k", card->smbus("k"), &Sa::kelHandleSmbusSerializeSing,
         &Sa::kelHandleSmbusSerializeColl);
