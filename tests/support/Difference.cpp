@@ -12,7 +12,7 @@ using Facts = std::set<std::string>;
 
 template <class T>
 std::string nameOf(Kel::Ptr<T> const& entity) {
-  return entity ? '\'' + entity->name().str() + '\'' : "null";
+  return entity ? std::string("'").append(entity->name().str()).append("'") : "null";
 }
 
 std::string text(Zorvik::EthAddr const& address) {
@@ -23,7 +23,7 @@ std::string text(Zorvik::EthAddr const& address) {
 
 template <class Collection>
 void addMembers(Facts& facts, std::string const& attribute, Collection const& collection) {
-  for (auto const& member : collection) facts.insert(attribute + " " + nameOf(member));
+  for (auto const& member : collection) facts.insert(attribute + ' ' + nameOf(member));
 }
 
 void addSlaveCard(Facts& facts, SelvaneSlaveCard const& card) {
