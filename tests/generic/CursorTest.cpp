@@ -45,6 +45,13 @@ TEST_F(Cursor, GivesConstKeysEvenOnAModifiableInterface) {
   EXPECT_TRUE(interface->attributeIterator(kSmbus).key()->isConst());
 }
 
+TEST_F(Cursor, OfAConstInterfaceGivesConstMembers) {
+  auto const cursor = wrap(card, true)->attributeIteratorConst(kSmbus);
+  EXPECT_EQ(cursor.attributeId(), kSmbus);
+  EXPECT_EQ(entityIn(cursor.object()), card->smbus(Kel::Name(order.front())));
+  EXPECT_TRUE(cursor.object()->isConst());
+}
+
 TEST_F(Cursor, RefusesABadKeyAndAnAttributeThatIsNoCollection) {
   EXPECT_THAT([&] { interface->attributeIteratorKey(kSmbus, nullptr); }, typeError("name"));
   EXPECT_THAT([&] { interface->attributeIteratorKey(kPciFpga, text("x")); }, typeError("String"));

@@ -82,6 +82,17 @@ TEST_F(GenericInterface, ClonesItsTypeAndEntityButNotItsClientsOrItsState) {
   EXPECT_THAT(ofOriginal->heard(), IsEmpty());
 }
 
+TEST_F(GenericInterface, ToAValueOrAnArgumentListClonesWhatItHolds) {
+  Interface const original = genericValue<unsigned char>(7, true);
+  Interface const clone = original->genericIfClone();
+  EXPECT_EQ(as<unsigned char>(clone), 7);
+  EXPECT_TRUE(clone->isConst());
+  EXPECT_NE(clone->valuePtr(clone->genericIfType()), original->valuePtr(clone->genericIfType()));
+
+  set(interface, "smbus", genericList({name("bus")})->genericIfClone());
+  EXPECT_TRUE(card->smbus("bus"));
+}
+
 TEST_F(GenericInterface, WithoutAnEntityRefusesOperationsAndCursorsButCanBeGivenOne) {
   auto const sibling = selvanePcieFabriccardFactory("sibling");
   auto const* const linecard = SelvanePcieLinecard::_fwkType();
