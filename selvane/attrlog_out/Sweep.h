@@ -74,7 +74,10 @@ bool sweepOrDefer(AdapterFor<Row>& adapter, Row const& row) {
   SweepResult const result = sweep(adapter, row);
   if (result != SweepResult::Finished) {
     scheduleFlowOut(adapter);
-    if (adapter.flowOut()) dirtyIs(*adapter.flowOut(), row, true);
+    if (auto const& flowOut = adapter.flowOut()) {
+      dirtyIs(*flowOut, row, true);
+      if (result == SweepResult::Unfinished) flowOut->spoilPass();
+    }
   }
   return result != SweepResult::Unfinished;
 }

@@ -148,17 +148,22 @@ TEST_F(Sweep, ThatAReannouncementLeavesUnfinishedIsLeftToTheFlush) {
   EXPECT_THAT(sized.drain(), testing::IsSupersetOf({bus(1), bus(2), std::string("end 258")}));
 }
 
-TEST_F(Sweep, ThatAReannouncementLeavesOpenPutsOffTheEndOfTheFirstSync) {
-  Link second(kNarrow);
-  second.attach(card);
-  second.take();
-  for (Lines lines; lines != Lines{"514=00"}; lines = second.step()) ASSERT_FALSE(second.idle());
-  auto const copy = second.replica()->smbus(keys[2]);
+TEST_F(Sweep, ThatIsLeftOpenOutsideAFlushPutsOffTheEndOfTheFirstSync) {
+  for (bool const reannounce : {false, true}) {
+    Link second(kNarrow);
+    second.attach(card);
+    second.take();
+    for (Lines lines; lines != Lines{"514=00"}; lines = second.step()) ASSERT_FALSE(second.idle());
+    auto const copy = second.replica()->smbus(keys[2]);
 
-  second.adapter(card)->kelInstantiateSerialize();
-  Lines const rest = second.drain();
-  EXPECT_EQ(rest.back(), "sync 1");
-  EXPECT_EQ(second.replica()->smbus(keys[2]), copy);
+    if (reannounce) {
+      second.adapter(card)->kelInstantiateSerialize();
+    } else {
+      EXPECT_FALSE(second.adapter(card)->kelHandleSmbusSerializeColl());
+    }
+    EXPECT_EQ(second.drain().back(), "sync 1") << reannounce;
+    EXPECT_EQ(second.replica()->smbus(keys[2]), copy) << reannounce;
+  }
 }
 
 }  // namespace
