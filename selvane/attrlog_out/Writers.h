@@ -11,7 +11,8 @@ namespace Inventory {
 // Values.
 
 template <Logged Row>
-requires(Row::kind == Kind::Value) void write(AdapterFor<Row>& adapter, Row const& row) {
+  requires(Row::kind == Kind::Value)
+void write(AdapterFor<Row>& adapter, Row const& row) {
   using namespace Kel::NboAttrLog;
   constexpr HeaderFields kFields =
       std::is_scalar_v<typename Row::Type> ? kSmallValueFields : kPayloadFields;
@@ -53,9 +54,8 @@ template <class Card, class Child>
 void write(AdapterOf<Card>& adapter, OwnedSingleton<Card, Child> const& row) {
   using namespace Kel::NboAttrLog;
   auto const* const card = static_cast<Card const*>(adapter.kelNotifierEntity());
-  writeChild(adapter, row, card ? (card->*row.field).get() : nullptr, [&](Out& out) {
-    writeRecord(out, {adapter.entityId(), -row.id, kNoPayloadFields});
-  });
+  writeChild(adapter, row, card ? (card->*row.field).get() : nullptr,
+             [&](Out& out) { writeRecord(out, {adapter.entityId(), -row.id, kNoPayloadFields}); });
 }
 
 template <class Card, class Child>

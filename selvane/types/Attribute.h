@@ -42,7 +42,7 @@ struct Value {
 
   Kel::AttributeId id;
   std::string_view name;
-  T Entity::*field;
+  T Entity::* field;
   void (Entity::*set)(std::conditional_t<std::is_scalar_v<T>, T, T const&>);
   Callback<Entity> callback;
 
@@ -57,7 +57,7 @@ struct Reference {
 
   Kel::AttributeId id;
   std::string_view name;
-  Kel::Ptr<T> Entity::*field;
+  Kel::Ptr<T> Entity::* field;
   void (Entity::*set)(Kel::Ptr<T> const&);
   Callback<Entity> callback;
 };
@@ -71,7 +71,7 @@ struct OwnedSingleton {
 
   Kel::AttributeId id;
   std::string_view name;
-  Kel::Ptr<Child> Entity::*field;
+  Kel::Ptr<Child> Entity::* field;
   typename ArgumentsOf<Child>::template FindOrCreate<Entity, Child> findOrCreate;
   Kel::Ptr<Child> (Entity::*del)();
   Callback<Entity> callback;
@@ -88,13 +88,13 @@ struct OwnedCollection {
 
   Kel::AttributeId id;
   std::string_view name;
-  Kel::HashMap<Child> Entity::*field;
+  Kel::HashMap<Child> Entity::* field;
   typename ArgumentsOf<Child>::template FindOrCreate<Entity, Child> findOrCreate;
   Kel::Ptr<Child> (Entity::*del)(Kel::Name);
   Kel::Ptr<Child> (Entity::*delAt)(Iterator&);
   void (Entity::*notify)(Kel::Name);
   KeyedCallback<Entity> callback;
-  PendingKey Entity::NotifieeConst::*pending;
+  PendingKey Entity::NotifieeConst::* pending;
 
   static Child* memberOf(Child* element) { return element; }
 };
@@ -110,13 +110,13 @@ struct ReferenceCollection {
 
   Kel::AttributeId id;
   std::string_view name;
-  Kel::HashMap<Entry> Entity::*field;
+  Kel::HashMap<Entry> Entity::* field;
   void (Entity::*add)(Kel::Ptr<Member> const&);
   Kel::Ptr<Member> (Entity::*del)(Kel::Name);
   Kel::Ptr<Member> (Entity::*delAt)(Iterator&);
   void (Entity::*notify)(Kel::Name);
   KeyedCallback<Entity> callback;
-  PendingKey Entity::NotifieeConst::*pending;
+  PendingKey Entity::NotifieeConst::* pending;
 
   static Member* memberOf(Entry* element) { return targetOf(element); }
 };
@@ -146,7 +146,7 @@ struct ConstructorArgument {
 
   Kel::AttributeId id;
   std::string_view name;
-  Field Entity::*field;
+  Field Entity::* field;
 };
 
 /// A reference that is handed on, and not stored.

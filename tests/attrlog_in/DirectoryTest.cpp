@@ -183,9 +183,9 @@ TEST_F(Directory, ANamesakeOfAnotherTypeOrWithOtherArgumentsIsReplaced) {
 TEST_F(Directory, TheEndOfAnOldConnectionDoesNotUndoItsSuccessor) {
   using Ending = std::function<void(std::unique_ptr<Connection>&, std::uint64_t cardId)>;
   for (Ending const &end :
-       std::vector<Ending>{[](auto&old, auto) { old.reset(); },
-                           [](auto&old, auto cardId) { old->receive(release(cardId)); },
-                           [](auto&old, auto) {
+       std::vector<Ending>{[](auto& old, auto) { old.reset(); },
+                           [](auto& old, auto cardId) { old->receive(release(cardId)); },
+                           [](auto& old, auto) {
                              EXPECT_THROW(old->receive(u32(0)), Kel::ConnectionClosedException);
                            }}) {
     card->smbusIs("bus");

@@ -33,7 +33,7 @@ void Sender::scheduleAll(StreamAdapter& adapter) {
   Ptr<FlowOut> fresh = adapter.flowOutIs(demuxer_.out(), {}, false, kFromFirstAttribute);
   if (Ptr<FlowOut> const old = adapter.flowOut()) {
     fresh->pendingAborts_ = old->pendingAborts_;
-    if (old->bookmark()) fresh->pendingAbortIs(old->bookmark()->collection);
+    if (auto const& bookmark = old->bookmark()) fresh->pendingAbortIs(bookmark->collection);
     adapter.freeResyncState(old);
     if (old->isLinked()) fresh->linkBefore(*old);  // It keeps its turn.
     adapter.flowOutDel();

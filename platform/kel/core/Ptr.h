@@ -81,5 +81,10 @@ Ptr<T> const& validPtr(Ptr<T> const& pointer) {
   if (!pointer) throwRangeException("null ValidPtr");
   return pointer;
 }
+template <class T>
+Ptr<T> validPtr(Ptr<T>&& pointer) {
+  validPtr(pointer);
+  return std::move(pointer);
+}
 
 }  // namespace Kel
