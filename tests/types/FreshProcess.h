@@ -10,6 +10,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace Testing {
 
@@ -26,8 +27,9 @@ inline void* loadLibrary() {
   return handle;
 }
 
-inline Kel::KelType const& inventoryType(std::string const& name) {
-  Kel::KelType const* const type = Kel::KelType::typeNode("Inventory::" + name);
+inline Kel::KelType const& inventoryType(std::string_view shortName) {
+  std::string const name = std::string("Inventory::").append(shortName);
+  Kel::KelType const* const type = Kel::KelType::typeNode(name);
   if (!type) throw std::runtime_error(name + " is not registered");
   return *type;
 }
