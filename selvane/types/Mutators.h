@@ -7,6 +7,7 @@
 
 #include <kel/entity/ChangeWalk.h>
 #include <selvane/types/Attribute.h>
+#include <selvane/types/SelvaneCardBase.h>
 
 #include <utility>
 
@@ -163,23 +164,30 @@ void deleteAll(typename Row::Owner& card, Row const& row) {
   }
 }
 
-/// For a destructor: the owned children of the class's own attributes leave, with notifications.
+// The death of a card.
+
+/// Level by level, from `Card` down: the owned children leave with notifications, and then the
+/// references go silently.
 template <class Card>
-void deleteOwnedChildren(Card& card) {
+void emptyAttributes(Card& card) {
   forEachOwnRow<Card>([&]<class Row>(Row const& row) {
     if constexpr (Row::kind == Kind::OwnedSingleton) (card.*row.del)();
     if constexpr (Row::kind == Kind::OwnedCollection) deleteAll(card, row);
   });
-}
-
-/// For a destructor: the references of the class's own attributes go, silently. A destroyed field
-/// would dangle, and whoever hears of a referenced entity's death may still look at the card.
-template <class Card>
-void releaseReferences(Card& card) {
   forEachOwnRowBackwards<Card>([&]<class Row>(Row const& row) {
     if constexpr (Row::kind == Kind::Reference) card.*row.field = nullptr;
     if constexpr (Row::kind == Kind::ReferenceCollection) (card.*row.field).clear();
   });
+  if constexpr (!kIsRoot<Card>) emptyAttributes<BaseOf<Card>>(card);
+}
+
+// What reactors put back meanwhile goes with the fields, when nothing leads to the card any more.
+template <class Card>
+void SelvaneCardBase::dismantle(Card& card) {
+  if (std::exchange(dismantled_, true)) return;
+  markDying();
+  emptyAttributes(card);
+  severLinks();
 }
 
 }  // namespace Inventory

@@ -7,10 +7,7 @@ namespace Inventory {
 
 SelvaneCardBase::SelvaneCardBase(Kel::Name name) : Entity(std::move(name)) {}
 
-SelvaneCardBase::~SelvaneCardBase() {
-  deleteOwnedChildren(*this);
-  severLinks();
-}
+SelvaneCardBase::~SelvaneCardBase() { dismantle(*this); }
 
 Kel::Ptr<SelvaneCardBase> selvaneCardBaseFactory(Kel::Name name) {
   return Kel::makePtr<SelvaneCardBase>(std::move(name));

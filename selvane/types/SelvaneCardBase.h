@@ -18,7 +18,8 @@ namespace Inventory {
 ///  - `...Del` returns what it removed, or null if there was nothing. An iterator stays on the
 ///    removed member, and goes on with the next.
 ///  - A card is the parent of the children that it owns. When it dies they leave one by one, with
-///    notifications, and its references go silently.
+///    notifications, and its references go silently. Through all of that it is whole as its
+///    class in this library.
 class KEL_EXPORT SelvaneCardBase : public Kel::Entity {
  public:
   class NotifieeConst;
@@ -72,9 +73,16 @@ class KEL_EXPORT SelvaneCardBase : public Kel::Entity {
   virtual void mdioBusNotify(Kel::Name key);
   virtual Kel::Ptr<Mdio::Bus> mdioBusIs(Kel::Name key);
 
+ protected:
+  /// For the destructor of each of the library's card classes. The first to run empties the whole
+  /// card and cuts the links to it, before any field is gone.
+  template <class Card>
+  KEL_HIDDEN void dismantle(Card& card);
+
  private:
   Kel::HashMap<Smbus::Bus> smbus_;
   Kel::HashMap<Mdio::Bus> mdioBus_;
+  bool dismantled_ = false;
 };
 
 /// Watches a card. Override the callbacks that matter, and then:

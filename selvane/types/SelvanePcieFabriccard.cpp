@@ -7,6 +7,8 @@ namespace Inventory {
 
 SelvanePcieFabriccard::SelvanePcieFabriccard(Kel::Name name) : SelvaneSlaveCard(std::move(name)) {}
 
+SelvanePcieFabriccard::~SelvanePcieFabriccard() { dismantle(*this); }
+
 Kel::Ptr<SelvanePcieFabriccard> selvanePcieFabriccardFactory(Kel::Name name) {
   return Kel::makePtr<SelvanePcieFabriccard>(std::move(name));
 }

@@ -18,6 +18,7 @@ class KEL_EXPORT SelvanePcieFabriccard : public SelvaneSlaveCard {
 
   Kel::KelType* fwkType() const override { return _fwkType(); }
   static Kel::KelType* _fwkType();
+  ~SelvanePcieFabriccard() override;
   Kel::String8 attributeString(Kel::AttributeId id) const override;
   Kel::Ptr<Kel::Entity::KelNboAttrLogSa> kelNboAttrLogSaIs(
       Kel::Kel_BitSet flags, unsigned syncMode, Kel::Ptr<Kel::NboAttrLog::Out> const& out,
@@ -45,7 +46,7 @@ class KEL_EXPORT SelvanePcieFabriccard::NotifieeConst : public SelvaneSlaveCard:
 
   NotifieeConst() noexcept { classTagIs(kClassTag); }
 
-  /// Null if there is none, if it is a card of another class, or once only its base is left.
+  /// Null if there is none, or if it is a card of another class.
   Kel::Ptr<SelvanePcieFabriccard const> notifier() const {
     return Kel::entityCast<SelvanePcieFabriccard>(rawNotifier());
   }

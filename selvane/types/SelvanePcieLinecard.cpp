@@ -7,6 +7,8 @@ namespace Inventory {
 
 SelvanePcieLinecard::SelvanePcieLinecard(Kel::Name name) : SelvaneSlaveCard(std::move(name)) {}
 
+SelvanePcieLinecard::~SelvanePcieLinecard() { dismantle(*this); }
+
 Kel::Ptr<SelvanePcieLinecard> selvanePcieLinecardFactory(Kel::Name name) {
   return Kel::makePtr<SelvanePcieLinecard>(std::move(name));
 }

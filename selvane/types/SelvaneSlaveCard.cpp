@@ -7,10 +7,7 @@ namespace Inventory {
 
 SelvaneSlaveCard::SelvaneSlaveCard(Kel::Name name) : SelvaneCardBase(std::move(name)) {}
 
-SelvaneSlaveCard::~SelvaneSlaveCard() {
-  deleteOwnedChildren(*this);
-  releaseReferences(*this);
-}
+SelvaneSlaveCard::~SelvaneSlaveCard() { dismantle(*this); }
 
 Kel::String8 SelvaneSlaveCard::attributeString(Kel::AttributeId id) const {
   return nameOfAttribute(*this, id);

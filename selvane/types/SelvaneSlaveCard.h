@@ -232,7 +232,7 @@ class KEL_EXPORT SelvaneSlaveCard::NotifieeConst : public SelvaneCardBase::Notif
 
   NotifieeConst() noexcept;
 
-  /// Null if there is none, if it is a card of another class, or once only its base is left.
+  /// Null if there is none, or if it is a card of another class.
   Kel::Ptr<SelvaneSlaveCard const> notifier() const {
     return Kel::entityCast<SelvaneSlaveCard>(rawNotifier());
   }

@@ -7,6 +7,8 @@ namespace Inventory {
 
 SelvaneSupervisor::SelvaneSupervisor(Kel::Name name) : SelvaneCardBase(std::move(name)) {}
 
+SelvaneSupervisor::~SelvaneSupervisor() { dismantle(*this); }
+
 Kel::Ptr<SelvaneSupervisor> selvaneSupervisorFactory(Kel::Name name) {
   return Kel::makePtr<SelvaneSupervisor>(std::move(name));
 }

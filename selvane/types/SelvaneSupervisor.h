@@ -19,6 +19,7 @@ class KEL_EXPORT SelvaneSupervisor : public SelvaneCardBase {
 
   Kel::KelType* fwkType() const override { return _fwkType(); }
   static Kel::KelType* _fwkType();
+  ~SelvaneSupervisor() override;
   Kel::String8 attributeString(Kel::AttributeId id) const override;
   Kel::Ptr<Kel::Entity::KelNboAttrLogSa> kelNboAttrLogSaIs(
       Kel::Kel_BitSet flags, unsigned syncMode, Kel::Ptr<Kel::NboAttrLog::Out> const& out,
@@ -41,7 +42,7 @@ class KEL_EXPORT SelvaneSupervisor::NotifieeConst : public SelvaneCardBase::Noti
 
   NotifieeConst() noexcept { classTagIs(kClassTag); }
 
-  /// Null if there is none, if it is a card of another class, or once only its base is left.
+  /// Null if there is none, or if it is a card of another class.
   Kel::Ptr<SelvaneSupervisor const> notifier() const {
     return Kel::entityCast<SelvaneSupervisor>(rawNotifier());
   }

@@ -137,6 +137,56 @@ TEST_F(Destruction, AnExceptionThatLeavesAWalkEndsOnlyThatWalk) {
   EXPECT_EQ(behind.rawNotifier(), nullptr);
 }
 
+TEST_F(Destruction, ACardOnTheStackOutlastsSuchAnExceptionToo) {
+  recorder.reaction = fail;
+  recorder.rethrows = true;
+  {
+    SelvaneSlaveCard onStack("card");
+    onStack.newSmbus("s");
+    onStack.newMdioBus("m");
+    recorder.notifierIs(Kel::Ptr(&onStack));
+  }
+  EXPECT_THAT(journal.take(), ElementsAre("smbus s", "threw 258", "mdioBus m", "threw 259"));
+}
+
+template <class Card>
+void expectWholeToItsLastNotification() {
+  Journal journal;
+  CardRecorder<Card> recorder(journal);
+  auto card = makePtr<Card>("card");
+  card->newMdioBus("m");
+  recorder.watchWeakly(card);
+  recorder.reaction = [&] { journal.add(recorder.notifier() ? "whole" : "null"); };
+  card = nullptr;
+  EXPECT_THAT(journal.take(), ElementsAre("zeroReferences", "whole", "mdioBus m", "whole"))
+      << Card::_fwkType()->name();
+}
+
+TEST_F(Destruction, ACardIsOfItsOwnClassToItsLastNotification) {
+  expectWholeToItsLastNotification<SelvaneSupervisor>();
+  expectWholeToItsLastNotification<SelvaneSlaveCard>();
+  expectWholeToItsLastNotification<SelvanePcieLinecard>();
+  expectWholeToItsLastNotification<SelvanePcieFabriccard>();
+}
+
+TEST_F(Destruction, WhatAReactorPutsBackDiesOnceNothingLeadsToTheCard) {
+  SelvaneSlaveCard* const dying = card.get();
+  auto const mourn = [&](Kel::Ptr<Kel::Entity> const& child) {
+    mourners.emplace_back(child, [this, child = child.get()] {
+      journal.add(child->name().str() + (child->parent() ? " has a parent" : " died alone"));
+    });
+  };
+  card->newSmbus("s");
+  card->mainPowerDomainIs("old", nullptr);
+  recorder.reaction = [&] {
+    Lines const heard = journal.take();
+    if (heard == Lines{"mainPowerDomain"}) mourn(dying->standbyDomainIs("standby", nullptr));
+    if (heard == Lines{"smbus s"}) mourn(dying->newFpgaCrcCriticalPin("pin", nullptr, "fpga"));
+  };
+  card = nullptr;
+  EXPECT_THAT(journal.take(), ElementsAre("pin died alone", "standby died alone"));
+}
+
 TEST_F(Destruction, ACardThatAReactorTakesHoldOfLivesOnWithItsChildren) {
   card->newSmbus("s");
   Kel::Ptr<SelvaneSlaveCard> rescued;

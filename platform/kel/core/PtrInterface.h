@@ -85,6 +85,9 @@ class KEL_EXPORT PtrInterface : public VFPtrInterface {
  protected:
   PtrInterface() = default;
 
+  /// For a destructor that runs other code. An object on the stack has no last reference to say so.
+  void markDying() noexcept { dying_ = true; }
+
  private:
   static constexpr std::uint32_t kCountMask = (1U << 29) - 1;
   static constexpr std::uint32_t kNotificationActive = 1U << 29;
