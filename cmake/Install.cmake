@@ -6,9 +6,9 @@ include(GNUInstallDirs)
 install(TARGETS InvSelvaneCard InvSiblings Zorvik Kel EXPORT InvSelvaneCard
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-# Of the platform, all but the two halves of a connection.
+# Of the platform, all but what only its own sources include.
 install(DIRECTORY platform/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h" PATTERN Sender.h EXCLUDE PATTERN Receiver.h EXCLUDE)
+  FILES_MATCHING PATTERN "*.h" REGEX "/(Sender|Receiver|ThreadEnd)\\.h$" EXCLUDE)
 
 # Of the library, the one header and what it includes.
 set(headerDir ${CMAKE_INSTALL_INCLUDEDIR}/selvane)

@@ -1,8 +1,11 @@
 // When a counted object dies.
 #include <gtest/gtest.h>
+#include <kel/attrlog/Connection.h>
+#include <kel/attrlog/DemuxerManager.h>
 #include <kel/core/Ptr.h>
 #include <kel/core/ScopedValue.h>
 
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -82,6 +85,33 @@ TEST_F(Lifetime, CountsArePlainUntilTheyAreMadeSafeForThreads) {
   EXPECT_EQ(object->referenceCount(), 1U);
   object = nullptr;
   EXPECT_EQ(deaths, 1);
+}
+
+// Uses what each thread has one of, and ends the process if that is not sound.
+void useRootAndManager() {
+  Dir::root()->entryIs(makePtr<Dir>("late"));
+  NboAttrLog::Connection const link(Dir::root());
+  bool const sound = Dir::root()->isRoot() && Dir::root()->entries().size() == 1 &&
+                     globalNboAttrLogDemuxerManager()->referenceCount() == 3;
+  if (!sound) std::abort();
+}
+
+// It is made first, and so is destroyed after the thread has let go of both.
+struct LateUser {
+  ~LateUser() { useRootAndManager(); }
+};
+
+TEST(TheRootAndTheManager, ServeTheLastDestructorsOfAThreadAndOfTheProcess) {
+  auto const endBoth = [] {
+    std::thread([] {
+      thread_local LateUser const user;
+      useRootAndManager();
+    }).join();
+    static LateUser const user;
+    useRootAndManager();
+    std::exit(EXIT_SUCCESS);  // A sanitizer looks for leaks, too.
+  };
+  EXPECT_EXIT(endBoth(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 }  // namespace

@@ -1,6 +1,17 @@
 #include <kel/attrlog/DemuxerManager.h>
 
+#include <kel/core/ThreadEnd.h>
+
 namespace Kel {
+namespace {
+
+constinit thread_local NboAttrLog::DemuxerManager* threadManager = nullptr;
+
+}  // namespace
+
+NboAttrLog::DemuxerManager::~DemuxerManager() {
+  if (threadManager == this) threadManager = nullptr;
+}
 
 std::vector<Ptr<NboAttrLog::Demuxer>> NboAttrLog::DemuxerManager::nboDemuxers() const {
   std::vector<Ptr<Demuxer>> copy;
@@ -9,7 +20,10 @@ std::vector<Ptr<NboAttrLog::Demuxer>> NboAttrLog::DemuxerManager::nboDemuxers() 
 }
 
 Ptr<NboAttrLog::DemuxerManager> globalNboAttrLogDemuxerManager() {
-  thread_local auto const manager = makePtr<NboAttrLog::DemuxerManager>();
+  if (threadManager) return threadManager;
+  auto manager = makePtr<NboAttrLog::DemuxerManager>();
+  holdUntilThreadEnds(*manager);
+  threadManager = manager.get();
   return manager;
 }
 

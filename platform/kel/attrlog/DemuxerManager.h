@@ -10,6 +10,8 @@ namespace NboAttrLog {
 /// Knows the demultiplexers of one thread's connections, without holding them.
 class KEL_EXPORT DemuxerManager : public PtrInterface {
  public:
+  ~DemuxerManager() override;
+
   /// In the order of their creation. It is a copy, since reactors may make and end connections.
   std::vector<Ptr<Demuxer>> nboDemuxers() const;
   /// The demultiplexer takes itself out again.
@@ -21,7 +23,7 @@ class KEL_EXPORT DemuxerManager : public PtrInterface {
 
 }  // namespace NboAttrLog
 
-/// The calling thread's manager. Never null.
+/// The calling thread's manager. Never null, not even while the thread or the process ends.
 KEL_EXPORT Ptr<NboAttrLog::DemuxerManager> globalNboAttrLogDemuxerManager();
 
 }  // namespace Kel

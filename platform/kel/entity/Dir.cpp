@@ -1,18 +1,25 @@
 #include <kel/entity/Dir.h>
 
+#include <kel/core/ThreadEnd.h>
+
 namespace Kel {
 namespace {
 
-thread_local Ptr<Dir> threadRoot;
+constinit thread_local Dir* threadRoot = nullptr;
 
 }  // namespace
 
-// The entities must not see their parent while it falls apart.
-Dir::~Dir() { severLinks(); }
+Dir::~Dir() {
+  if (isRoot()) threadRoot = nullptr;
+  severLinks();  // The entities must not see their parent while it falls apart.
+}
 
 Ptr<Dir> Dir::root() {
-  if (!threadRoot) threadRoot = makePtr<Dir>(Name());
-  return threadRoot;
+  if (threadRoot) return threadRoot;
+  auto root = makePtr<Dir>(Name());
+  holdUntilThreadEnds(*root);
+  threadRoot = root.get();
+  return root;
 }
 
 bool Dir::isRoot() const noexcept { return threadRoot == this; }

@@ -46,7 +46,8 @@ class KEL_EXPORT Dir : public Entity {
   static KelType* _fwkType();
   ~Dir() override;
 
-  /// The calling thread's root, from which string representations are resolved. Never null.
+  /// The calling thread's root, from which string representations are resolved. Never null: the
+  /// thread lets go of it when it ends, and a destructor that asks after that may get a new one.
   static Ptr<Dir> root();
   /// Whether this is the calling thread's root.
   bool isRoot() const noexcept;
