@@ -25,6 +25,7 @@ void AdapterLevel<Entity, Below>::startLevel(Kel::Ptr<Entity> const& entity) {
 
 template <class Entity, class Below>
 void AdapterLevel<Entity, Below>::syncModeIs(Kel::StreamAdapter::SyncMode mode) {
+  Kel::Ptr<StateAdapter> const held(this);  // A reactor to a stale member's deletion may drop it.
   Below::syncModeIs(mode);
   followSyncMode();
 }

@@ -14,6 +14,7 @@ class Level : public Below {
   using AttributeIteratorConst = Kel::GenericIf::AttributeIteratorConst;
 
   void handleNotification(Kel::ActivityConfig* config) override {
+    typename Below::Replaying const replaying(*this);
     Kel::AttributeId const pending = this->pendingAttribute();
     bool const whole = pending == Kel::GenericIf::kAllAttributes;
     bool const every = whole || pending == Kel::GenericIf::kSeveralAttributes;
@@ -27,8 +28,9 @@ class Level : public Below {
 
     forEachOwnRow<Entity>([&]<class Row>(Row const& row) {
       if constexpr (Logged<Row>) {
-        if (every) this->redispatch(this->actsm());
-        if (every || row.id == pending) replay(*this, row, whole);
+        if (!every && row.id != pending) return;
+        this->redispatch(this->actsm());
+        replay(*this, row, whole);
       }
     });
   }

@@ -49,6 +49,7 @@ class KEL_EXPORT Relayed : public Framework {
 
   /// An object that is not of the reactor's entity class leaves it without an entity.
   void notifierIs(Kel::Ptr<Kel::PtrInterface const> const& notifier) override {
+    Kel::Ptr<Relayed> const self(this);  // A reactor to the old entity's death may let go of it.
     ownRelay().notifierIs(notifier);
     this->rawNotifierIs(ownRelay().rawNotifier());
     this->isRegisteredNotifieeIs(false);

@@ -110,6 +110,16 @@ TEST_F(Reactor, AnAdapterThatIsApplyingARecordRefusesAnother) {
   EXPECT_FALSE(card->zcmPciHotpluggable());
 }
 
+TEST_F(Reactor, ItMayReleaseAnAdapterWhoseSyncModeIsSetDirectly) {
+  card->newSmbus("stale");
+  reactOnce([&] { link.reset(); });
+  Adapter& adapter = *adapterOf(card);
+  adapter.kel_bitSet().isActiveIs(true);
+  adapter.syncModeIs(SyncMode::Synchronised);
+  EXPECT_THAT(listener->heard(), ElementsAre("smbus stale"));
+  EXPECT_EQ(card->notifiees().size(), 1U);
+}
+
 TEST(ReactorThatDestroysTheConnection, EndsTheReceiveAndLeavesTheEntryLocal) {
   for (auto const& [name, bytes] : std::vector<std::pair<char const*, Bytes>>{
            {"value", record(kCardId, kHotpluggable, u8(1))},

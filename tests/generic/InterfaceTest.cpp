@@ -132,6 +132,21 @@ TEST_F(GenericInterface, MovesToAnotherCard) {
   EXPECT_TRUE(hearsOf(*other));
 }
 
+TEST_F(GenericInterface, MayBeReleasedByAReactorToTheDeathOfTheCardThatItLeaves) {
+  struct Mourner : Kel::Entity::NotifieeConst {
+    void onZeroReferences() override { *held = nullptr; }
+    Interface* held = nullptr;
+  } mourner;
+  mourner.held = &interface;
+  mourner.isWeakReferenceIs(true);
+  mourner.notifierIs(std::exchange(card, selvanePcieLinecardFactory("other")));
+  mourner.isRegisteredNotifieeIs(true);
+
+  interface->notifierIs(card);
+  EXPECT_FALSE(interface);
+  EXPECT_EQ(card->referenceCount(), 1U);
+}
+
 // The relays of the base levels stay with the first card. A sanitizer sees them if they touch it.
 TEST_F(GenericInterface, AndAStateAdapterOutliveTheCardThatTheyWereMadeFor) {
   Kel::Ptr<Kel::PtrInterface::NotifieeConst> adapter;

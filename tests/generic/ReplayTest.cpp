@@ -137,6 +137,43 @@ TEST_F(Replay, EndsWellIfAClientReleasesTheInterfacesAndTheActivity) {
   EXPECT_TRUE(card->notifiees().empty());
 }
 
+TEST_F(Replay, ByADirectCallIsAsSoundAsByTheActivity) {
+  card->minAddrIs(kAddress);
+  interface->handleNotification(activity.get());
+  EXPECT_THAT(listener->heard(), ElementsAre("386"));
+  EXPECT_FALSE(activity->hasPending());
+
+  // The last attribute of a card base is a collection, of which there is nothing to announce.
+  interface = type("SelvaneCardBase")->genericIfForObject(card.get(), false);
+  interface->clientIs(listener);
+  interface->activityIs(activity);
+  interface->pendingAttributeIs(-1);
+  interface->handleNotification(activity.get());
+  card->smbusIs("a");
+  card->mdioBusIs("b");
+  EXPECT_THAT(listener->heard(), IsEmpty()) << "the next change is deferred as usual";
+
+  listener->whenNextTold([&] { interface = nullptr; });
+  interface->handleNotification(activity.get());
+  EXPECT_THAT(listener->heard(), ElementsAre("258[a]", "259[b]"));
+  EXPECT_TRUE(card->notifiees().empty());
+}
+
+TEST_F(Replay, HappensThoughTheActivityThatIsGivenUpHeldTheInterface) {
+  struct Owner : Kel::Activity {
+    Interface owned;
+  };
+  Kel::GenericIf& plain = *interface;
+  auto owner = Kel::makePtr<Owner>();
+  owner->owned = std::move(interface);
+  plain.activityIs(std::exchange(owner, nullptr));
+  card->smbusIs("a");
+
+  plain.activityIs(nullptr);
+  EXPECT_THAT(listener->heard(), ElementsAre("258[a]"));
+  EXPECT_TRUE(card->notifiees().empty());
+}
+
 TEST_F(Replay, MovesToANewActivityOrHappensAtOnceWithoutOne) {
   card->smbusIs("a");
   auto const old = std::exchange(activity, Kel::makePtr<Kel::Activity>());

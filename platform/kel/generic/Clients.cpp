@@ -62,7 +62,7 @@ void GenericIf::onNotificationException(AttributeId id) {
 void GenericIf::activityIs(Ptr<Activity> const& activity) {
   ActivitySm& sm = audience().sm;
   sm.unlink();
-  sm.activity_ = activity;
+  Ptr<Activity> const old = std::exchange(sm.activity_, activity);  // It may hold the interface.
   if (pendingAttribute_ == 0) return;
   if (activity) return activity->pending_.pushBack(sm);
   replay(nullptr);
@@ -94,23 +94,26 @@ void GenericIf::redispatch(ActivitySm* sm) noexcept {
   if (sm) sm->replayCalls_ = true;
 }
 
+GenericIf::Replaying::Replaying(GenericIf& interface) noexcept : interface_(&interface) {
+  if (ActivitySm* const sm = interface.actsm()) sm->unlink();
+}
+
+GenericIf::Replaying::~Replaying() {
+  if (ActivitySm* const sm = interface_->actsm()) sm->replayCalls_ = false;
+}
+
 void GenericIf::handleNotification(ActivityConfig* /*config*/) { pendingAttribute_ = 0; }
 
 void GenericIf::replay(ActivityConfig* config) {
-  Ptr<GenericIf> const self(this);
+  Replaying const replaying(*this);
   AttributeId const pending = pendingAttribute_;
-  ActivitySm& sm = audience_->sm;
-  sm.unlink();
-  redispatch(&sm);
   try {
     handleNotification(config);
   } catch (...) {
-    sm.replayCalls_ = false;
     // The attributes behind the one that failed have not been announced.
     if (pending == kSeveralAttributes || pending == kAllAttributes) defer(pending);
     throw;
   }
-  sm.replayCalls_ = false;
 }
 
 void Activity::run() {

@@ -62,7 +62,7 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
   /// As the pending attribute: a replay announces every attribute.
   static constexpr AttributeId kAllAttributes = -2;
 
-  /// Replays what was deferred.
+  /// Replays what was deferred, as the activity does. A client may let go of the interface.
   virtual void handleNotification(ActivityConfig* config);
   /// Tells every client, and then throws what the first of them threw.
   void onAttribute(AttributeId id) override;
@@ -146,6 +146,19 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
  protected:
   explicit GenericIf(bool isConst) noexcept
       : PtrInterface::Notifiee(Listening::ThroughRelay), isConst_(isConst) {}
+
+  /// For `handleNotification`. It holds the interface, takes it off its activity's list, and leaves
+  /// no `redispatch` in force.
+  class Replaying {
+   public:
+    explicit Replaying(GenericIf& interface) noexcept;
+    Replaying(Replaying const&) = delete;
+    Replaying& operator=(Replaying const&) = delete;
+    ~Replaying();
+
+   private:
+    Ptr<GenericIf> interface_;
+  };
 
   /// For `valuePtr`.
   [[noreturn]] void throwWrongType() const;
