@@ -84,6 +84,7 @@ void handleRecord(AdapterOf<Entity>& adapter, Kel::AttributeId id,
   constexpr bool kOwnsChildren = anyRow<Entity>([]<class Row>(Row const&) { return Owned<Row>; });
 
   Kel::withIncomingRecord(adapter, id, given, [&](Kel::NboAttrLog::In& in) {
+    Kel::Entity const* const entity = adapter.kelNotifierEntity();  // The frame holds it.
     Record record{in, id, !given};
     if (kOwnsChildren && (id == kWrapperRecord || id == -kWrapperRecord)) {
       unwrap(record, acceptsWrapped<Entity>);
@@ -94,6 +95,7 @@ void handleRecord(AdapterOf<Entity>& adapter, Kel::AttributeId id,
       if constexpr (Logged<Row>) read(adapter, row, record);
       return true;
     });
+    if (handled && record.applies) in.checkReferences(*entity, record.id);
     if (handled) return;
     if (id == Kel::NboAttrLog::kSyncModeRecord) return adapter.handleSyncModeRecord(in);
     adapter.doBaseKelNboAttrLogSaMsg(record.id, options, detail, given);

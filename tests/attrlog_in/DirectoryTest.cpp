@@ -36,6 +36,39 @@ TEST_F(Directory, AnEntryIsSynchronisedFromTheLastByteUntilTheConnectionEnds) {
   EXPECT_EQ(difference(*card, *sink.dir->entity<Slave>("card")), "");
 }
 
+TEST_F(Directory, AnEntryElsewhereIsSynchronisedNoLongerThanTheConnectionHasItsEntity) {
+  using Ending = std::function<void()>;
+  for (Ending const& end : {Ending([&] { source.link->detach(card), pump(source, sink); }),
+                            Ending([&] { sink.link.reset(); })}) {
+    auto const elsewhere = makePtr<Kel::Dir>("elsewhere");
+    source.link->attach(card);
+    sink.link->receive(take(*source.link));
+    auto const entry = elsewhere->entryIs(sink.dir->entryDel("card"));
+    pump(source, sink);
+    EXPECT_TRUE(entry->synchronised());
+    end();
+    EXPECT_EQ(entry->state(), EntryState::Local);
+    EXPECT_EQ(elsewhere->entry("card"), entry);
+  }
+}
+
+TEST_F(Directory, ThePeersWordOnACardOfOursLastsUntilItIsDetachedAndNeverOverrulesItsSource) {
+  source.dir->entryIs(card);
+  auto const replica = replicate();
+  source.link->receive(syncMode(source.idOf(card), kSynchronised));
+  EXPECT_EQ(source.stateOf("card"), EntryState::Synchronised);
+  source.link->detach(card);
+  EXPECT_EQ(source.stateOf("card"), EntryState::Local);
+
+  End relay;
+  relay.link->attach(replica);
+  relay.link->receive(syncMode(relay.idOf(replica), kSynchronised));
+  relay.link.reset();
+  EXPECT_EQ(sink.stateOf("card"), EntryState::Synchronised);
+  pump(source, sink);
+  EXPECT_FALSE(sink.dir->entry("card"));
+}
+
 TEST_F(Directory, AttachingAgainDoesNothingAndWhatCannotBeAttachedIsRefused) {
   card->pinPowerGoodIs(makePtr<GpioPin>("gpio"));
   card->smbusIs("bus");

@@ -34,9 +34,26 @@ TEST_F(Record, PayloadThatIsLeftOverIsPassed) {
   EXPECT_THAT(listener->heard(), ElementsAre("zcmPciHotpluggable", "standbyDomain"));
 }
 
-TEST_F(Record, AReferenceToNothingReadsAsNull) {
-  receive(record(kCardId, kPinPowerGood, u64(kFreeId)));
+TEST_F(Record, AReferenceToNothingIsStoredAsNullAndThenReported) {
+  constexpr std::uint64_t kGone = 999;
+  Bytes const pin = fpgaPin("pin", kGone, "f0", kFpgaPinId);
+  for (auto const& c : std::vector<std::pair<char const*, Bytes>>{
+           {"pinPowerGood of chassis/card", record(kCardId, kPinPowerGood, u64(kGone))},
+           {"fpgaCrcCriticalPin of chassis/card", record(kCardId, kFpgaPin, pin)},
+           {"fpgaCrcCriticalPin of chassis/card",
+            record(kCardId, kWrapper, wrapperHead({kFpgaPin}) + u32(0) + pin)},
+           {"gpioPin of chassis/alone",
+            directoryRecord(kFreeId) +
+                orphan(kFreeId, "Inventory::FpgaPin", "alone", u64(kGone) + str("f0"))},
+       }) {
+    EXPECT_THAT([&] { receive(c.second + record(kCardId, kHotpluggable, u8(1))); },
+                ThrowsMessage<Kel::AttrLogReferenceException>(HasSubstr(c.first)));
+    receive({});
+  }
   EXPECT_FALSE(card->pinPowerGood());
+  EXPECT_FALSE(card->fpgaCrcCriticalPin("pin")->gpioPin());
+  EXPECT_FALSE(dir->entity<FpgaPin>("alone")->gpioPin());
+  EXPECT_TRUE(card->zcmPciHotpluggable());
 }
 
 TEST_F(Record, AReferencedMemberTakesThePlaceOfItsNamesake) {

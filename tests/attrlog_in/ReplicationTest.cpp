@@ -193,6 +193,56 @@ INSTANTIATE_TEST_SUITE_P(, Replication,
                                                    7}),
                          testing::PrintToStringParamName());
 
+struct BothEndsWrite : testing::Test {
+  BothEndsWrite() {
+    card->pinPowerGoodIs(makePtr<GpioPin>("good"));
+    card->pinTempAlertIs(makePtr<GpioPin>("alert"));
+    a.link->attach(card);
+    pump(a, b);
+    replica = b.dir->entity<Slave>("card");
+  }
+
+  void swapAtTheReplica() {
+    auto const good = replica->pinPowerGood();
+    replica->pinPowerGoodIs(replica->pinTempAlert());
+    replica->pinTempAlertIs(good);
+    pump(b, a);
+  }
+
+  End a, b;
+  Ptr<Slave> card = makePtr<Slave>("card"), replica;
+};
+
+TEST_F(BothEndsWrite, ASwapOfPinsArrivesWhileTheyAreHeldAndIsReportedOtherwise) {
+  std::vector held{card->pinPowerGood(), card->pinTempAlert()};
+  swapAtTheReplica();
+  EXPECT_EQ(card->pinTempAlert(), held.front());
+
+  held.clear();
+  EXPECT_THAT([&] { swapAtTheReplica(); },
+              ThrowsMessage<Kel::AttrLogReferenceException>(HasSubstr("pinTempAlert of card")));
+}
+
+TEST_F(BothEndsWrite, EachAnnouncesItsCopyOfOnePinAtTheSameMoment) {
+  auto const own = makePtr<Slave>("own");
+  own->pinPowerGoodIs(replica->pinPowerGood());
+  End besideA, besideB;  // They keep the pin's ids alive.
+  besideA.link->attach(card);
+  besideB.link->attach(own);
+  besideA.link->flush();
+  besideB.link->flush();
+
+  a.reconnect();
+  b.reconnect();
+  a.link->attach(card);
+  b.link->attach(own);
+  b.link->flush();
+  pump(a, b);
+  pump(b, a);
+  EXPECT_EQ(difference(*card, *replica), "");
+  EXPECT_EQ(difference(*own, *a.dir->entity<Slave>("own")), "");
+}
+
 struct Relaying : testing::Test {
   Relaying() {
     source.link->attach(card);
@@ -207,7 +257,7 @@ struct Relaying : testing::Test {
   Ptr<Slave> card = makePtr<Slave>("card"), replica, farReplica;
 };
 
-TEST_F(Relaying, EntitiesKeepTheirIdsAndTheirIdentity) {
+TEST_F(Relaying, CardsAndChildrenKeepTheirIdsAndReferencesTheirIdentity) {
   auto const gpio = makePtr<GpioPin>("gpio");
   card->pinPowerGoodIs(gpio);
   card->fpgaCrcCriticalPinIs("pin", gpio, "f0");
@@ -217,10 +267,11 @@ TEST_F(Relaying, EntitiesKeepTheirIdsAndTheirIdentity) {
   pump(relay, leaf);
 
   auto const idsAt = [](End const& end, Ptr<Slave> const& at) {
-    return std::vector{end.idOf(at), end.idOf(at->pinPowerGood()), end.idOf(at->smbus("bus")),
-                       end.idOf(at->standbyDomain()), end.idOf(at->fpgaCrcCriticalPin("pin"))};
+    return std::vector{end.idOf(at), end.idOf(at->smbus("bus")), end.idOf(at->standbyDomain()),
+                       end.idOf(at->fpgaCrcCriticalPin("pin"))};
   };
   EXPECT_EQ(idsAt(leaf, farReplica), idsAt(source, card));
+  EXPECT_EQ(leaf.idOf(farReplica->pinPowerGood()), relay.idOf(replica->pinPowerGood()));
   EXPECT_EQ(farReplica->fpgaCrcCriticalPin("pin")->gpioPin(), farReplica->pinPowerGood());
 }
 

@@ -25,6 +25,14 @@ class Records : public testing::Test {
     return entity;
   }
 
+  /// One that is only referred to does not, so its id is chosen on `link` itself.
+  template <class Entity>
+  Ptr<Entity> withOwnId(std::uint64_t id, Ptr<Entity> entity) {
+    entity->kelNboAttrLogSaIs({}, 1, link.out(), nullptr)
+        ->doEntityIdIs(Kel::EntityId(id), link.out()->demuxer(), false);
+    return entity;
+  }
+
   template <class Entity = Card>
   Ptr<Entity> attached() {
     auto const card = withId(0xa1a2a3a4a5a6a7a9, makePtr<Entity>("c"));
@@ -74,7 +82,7 @@ TEST_F(Records, Address) {
 
 TEST_F(Records, ReferenceWithTheAnnouncementAndTheReleaseOfItsTarget) {
   auto const card = attached();
-  card->pinPowerGoodIs(withId(0x21, makePtr<GpioPin>("p")));
+  card->pinPowerGoodIs(withOwnId(0x21, makePtr<GpioPin>("p")));
   EXPECT_EQ(written(), digits("0000004a 0000000000000001 00000088 01 00000000 00000000 00 01"
                               "  01 00000016 00000012" +
                               ascii("Inventory::GpioPin") +
@@ -82,7 +90,6 @@ TEST_F(Records, ReferenceWithTheAnnouncementAndTheReleaseOfItsTarget) {
                               "00000020 a1a2a3a4a5a6a7a9 00000188 01 00000000 00000000 00 01"
                               "  0000000000000021 03"));
 
-  card->pinPowerGood()->kelNboAttrLogSaDel(other.out());
   card->pinPowerGoodIs(nullptr);
   link.flush();
   EXPECT_EQ(written(), digits("00000020 a1a2a3a4a5a6a7a9 00000188 01 00000000 00000000 00 01"
@@ -92,7 +99,7 @@ TEST_F(Records, ReferenceWithTheAnnouncementAndTheReleaseOfItsTarget) {
 
 TEST_F(Records, MemberAndItsDeletion) {
   auto const card = attached();
-  auto const fpga = withId(0x21, makePtr<PciFpga>("ab"));
+  auto const fpga = withOwnId(0x21, makePtr<PciFpga>("ab"));
   fpga->entityId(link.out(), false, true, true);
   take(link);
   card->pciFpgaIs(fpga);
@@ -116,7 +123,7 @@ TEST_F(Records, DomainWithoutItsDirectoryAndItsAbsence) {
 
 TEST_F(Records, FpgaPinAsAChildAndItsDeletion) {
   auto const card = attached();
-  auto const gpioPin = withId(0x21, makePtr<GpioPin>("g"));
+  auto const gpioPin = withOwnId(0x21, makePtr<GpioPin>("g"));
   gpioPin->entityId(link.out(), false, true, true);
   take(link);
   ChildId const id(Kel::EntityId(0x31), card.get());
@@ -129,7 +136,7 @@ TEST_F(Records, FpgaPinAsAChildAndItsDeletion) {
 }
 
 TEST_F(Records, FpgaPinAsAnOrphan) {
-  withId(0x31, makePtr<FpgaPin>("p", nullptr, "f"))->entityId(link.out(), false, true, true);
+  withOwnId(0x31, makePtr<FpgaPin>("p", nullptr, "f"))->entityId(link.out(), false, true, true);
   EXPECT_EQ(written(), digits("00000057 0000000000000001 00000088 01 00000000 00000000 00 01"
                               "  01 00000016 00000012" +
                               ascii("Inventory::FpgaPin") +

@@ -158,6 +158,8 @@ class Victim {
     try {
       link_.receive(piece);
       return false;
+    } catch (Kel::AttrLogReferenceException const&) {
+      return false;  // It was applied, with null in the reference's place.
     } catch (Kel::AttrLogException const&) {
     } catch (Kel::RangeException const&) {
     } catch (Kel::InternalException const& error) {

@@ -22,7 +22,9 @@ EntityId Sender::announce(Entity& entity, Role role, bool holdWeakly, Announce c
   auto const adapter = entity.kelNboAttrLogSaIs(
       flags, static_cast<unsigned>(SyncMode::Synchronised), demuxer_.out(), nullptr);
   adapter->isWeakReferenceIs(holdWeakly);
-  Binding& binding = demuxer_.reactorIs(*adapter);
+  // Under the id that it has elsewhere, the peer may be announcing its own copy at this moment.
+  bool const needsOwnId = role == Role::Referenced && adapter->hasUnifiedEntityId();
+  Binding& binding = needsOwnId ? demuxer_.renumber(*adapter) : demuxer_.reactorIs(*adapter);
   binding.role = role;
   try {
     write(binding);

@@ -85,6 +85,10 @@ class KEL_EXPORT Connection {
   /// for the next call, for which no bytes are needed. The replica may lack that record, though,
   /// and a new connection is the way to be sure.
   ///
+  /// A reference to an entity that has died at this end is stored as null, and then throws
+  /// `AttrLogReferenceException`. Even a swap of two pins does that to one that only the card held:
+  /// so an end that is written to holds, or attaches, the entities that its cards refer to.
+  ///
   /// A broken frame closes the connection, and so does a record too long to be sent. From then on
   /// `attach`, `flush` and `receive` throw `ConnectionClosedException`. The last two do not nest:
   /// called from a reactor that this connection reached, they throw `InternalException`.

@@ -54,6 +54,11 @@ Demuxer::Binding& Demuxer::reactorIs(StreamAdapter& adapter, EntityId id) {
   return bind(adapter, id);
 }
 
+Demuxer::Binding& Demuxer::renumber(StreamAdapter& adapter) {
+  adapter.unifiedEntityId_ = false;
+  return reactorIs(adapter, newId());
+}
+
 Demuxer::Binding& Demuxer::bind(StreamAdapter& adapter, EntityId id) {
   Binding& added = bindings_[id.value()];
   added.id = adapter.entityId_ = id;
@@ -73,9 +78,9 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId id) noexcept {
   auto const found = bindings_.find(id.value());
   if (found == bindings_.end() || !found->second.adapter) return nullptr;
   Binding& removed = found->second;
+  Receiver::onUnbound(removed);
   Ptr<StreamAdapter> adapter = std::move(removed.adapter);
   flowInDel(id);
-  receiver_->onUnbound(removed);
   if (removed.isOurs() && isOpen()) {
     sender_->queueRelease(removed);
   } else {
@@ -111,7 +116,7 @@ void Demuxer::createFlowOut(Ptr<StreamAdapter> const& adapter, ConnectDesc const
 void Demuxer::close() noexcept {
   if (!isOpen()) return;
   out_->closed_ = true;
-  for (auto const& entry : bindings_) receiver_->onUnbound(entry.second);
+  for (auto const& entry : bindings_) Receiver::onUnbound(entry.second);
 }
 
 void Demuxer::closeAndThrow(std::string reason) {

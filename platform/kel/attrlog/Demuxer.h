@@ -62,7 +62,7 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
     EntityId id;
     /// Null while the binding only waits for its release to be written.
     Ptr<StreamAdapter> adapter;
-    /// The name under which the entity was attached.
+    /// The name under which this end attached the entity.
     Name name;
     Role role = Role::None;
     /// The peer is still to be told that the entity is synchronised.
@@ -140,6 +140,7 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
   }
   EntityId idElsewhere(StreamAdapter const& adapter) const noexcept;
   EntityId newId() noexcept;
+  Binding& renumber(StreamAdapter& adapter);
   Binding& bind(StreamAdapter& adapter, EntityId id);
   [[noreturn]] void throwClosed() const;
 

@@ -17,6 +17,13 @@ class KEL_EXPORT AttrLogEntityException : public AttrLogException {
   using AttrLogException::AttrLogException;
 };
 
+/// A record names an id that stands for nothing at this end. Unlike other bad records it has been
+/// applied, with null in that place, and the two ends differ.
+class KEL_EXPORT AttrLogReferenceException : public AttrLogException {
+ public:
+  using AttrLogException::AttrLogException;
+};
+
 /// The open record was discarded, and is to be written again from its header.
 class KEL_EXPORT AttrLogRecordException : public Exception {
  public:

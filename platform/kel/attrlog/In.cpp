@@ -35,7 +35,9 @@ Entity* In::nextEntityOfType(KelType const* type) {
   EntityId const id = nextEntityId();
   StreamAdapter* const adapter = demuxer_ ? demuxer_->reactor(id) : nullptr;
   Entity* const entity = adapter ? adapter->kelNotifierEntity() : nullptr;
-  if (entity && !entity->fwkType()->isA(type)) {
+  if (!entity) {
+    unknownId_ = id;
+  } else if (!entity->fwkType()->isA(type)) {
     throw AttrLogEntityException("Entity is the wrong type");
   }
   return entity;
@@ -52,6 +54,12 @@ void In::overwrite(std::size_t position, std::span<std::byte const> bytes) {
 }
 
 void In::throwPastEnd() { throw AttrLogException("the payload runs past the end of its record"); }
+
+void In::throwUnknownId(Entity const& entity, AttributeId id) const {
+  throw AttrLogReferenceException("attribute " + entity.attributeString(id).str() + " of " +
+                                  entity.fullName().str() + " refers to entity id " +
+                                  std::to_string(unknownId_.value()) + ", which is unknown here");
+}
 
 }  // namespace NboAttrLog
 

@@ -46,6 +46,12 @@ class KEL_EXPORT In : public PtrInterface {
     return static_cast<T*>(nextEntityOfType(T::_fwkType()));
   }
 
+  /// Throws `AttrLogReferenceException` if `nextEntity` has met an id in this payload that is not 0
+  /// and stands for nothing. It is for when the record has been applied to that attribute.
+  void checkReferences(Entity const& entity, AttributeId id) const {
+    if (unknownId_ != EntityId()) throwUnknownId(entity, id);
+  }
+
   /// Counted from the start of the payload.
   std::size_t readPosition() const noexcept { return position_; }
   void readPositionIs(std::size_t position);
@@ -64,16 +70,19 @@ class KEL_EXPORT In : public PtrInterface {
   }
   Entity* nextEntityOfType(KelType const* type);
   [[noreturn]] static void throwPastEnd();
+  [[noreturn]] void throwUnknownId(Entity const& entity, AttributeId id) const;
 
   void payloadIs(std::span<std::byte> payload) noexcept {
     payload_ = payload;
     position_ = 0;
+    unknownId_ = {};
   }
 
   Ptr<Demuxer> demuxer_;
   ByteQueue received_;
   std::span<std::byte> payload_;  // Within `received_`.
   std::size_t position_ = 0;
+  EntityId unknownId_;
 };
 
 }  // namespace Kel::NboAttrLog

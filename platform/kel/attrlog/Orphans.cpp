@@ -14,6 +14,14 @@ bool isSameEntity(Entity const* existing, Entity const& announced) {
          existing->name() == announced.name() && existing->hasSameConstructorArguments(announced);
 }
 
+// An entity has at most one reference among its constructor arguments, ahead of any other.
+AttributeId firstReferenceOf(KelType const& type) {
+  for (auto const& attr : type.attributeQ()) {
+    if (attr->definition().type->isEntity()) return attr->id();
+  }
+  return 0;
+}
+
 }  // namespace
 
 void Receiver::readDirectoryRecord(EntityId id) {
@@ -46,12 +54,14 @@ void Receiver::readOrphan() {
 
   bool const forDirectory = id == forDirectory_;
   Binding& binding = bindOrphan(std::move(announced), id, forDirectory);
-  if (!forDirectory) return;
-
-  forDirectory_ = {};
   Ptr<Entity> const entity = binding.adapter->kelNotifierEntity();
+  if (forDirectory) enterIntoDirectory(entity, binding);
+  in_.checkReferences(*entity, firstReferenceOf(*type));
+}
+
+void Receiver::enterIntoDirectory(Ptr<Entity> const& entity, Binding& binding) {
+  forDirectory_ = {};
   binding.role = Role::PeerAttached;
-  binding.name = entity->name();
   // The entity that this one replaces dies last, since its reactors may do anything.
   Ptr<Entity> const replaced = dir_->entity(entity->name());
   Ptr<Dir::Entry> const entry = dir_->entryIs(entity);
@@ -92,13 +102,16 @@ void Receiver::readRelease(EntityId id) {
     throw AttrLogException("the peer released entity id " + std::to_string(id.value()) +
                            ", which it did not announce");
   }
-  if (entryOf(binding)) dir_->entryDel(binding.name);  // The adapter still holds the entity.
+  Entity const* const entity = adapter->kelNotifierEntity();
+  if (binding.role == Role::PeerAttached && entryOf(binding) && entity->parent() == dir_) {
+    dir_->entryDel(entity->name());  // The adapter still holds the entity.
+  }
   adapter->doRemountSelf(nullptr);
 }
 
-Ptr<Dir::Entry> Receiver::entryOf(Binding const& binding) const noexcept {
-  if (binding.role != Role::PeerAttached) return nullptr;
-  Ptr<Dir::Entry> entry = dir_->entry(binding.name);
+Ptr<Dir::Entry> Receiver::entryOf(Binding const& binding) noexcept {
+  Entity const* const entity = binding.adapter ? binding.adapter->kelNotifierEntity() : nullptr;
+  Ptr<Dir::Entry> entry = entity ? Dir::entryOf(*entity) : nullptr;
   return entry && entry->announcer() == &binding ? entry : nullptr;
 }
 

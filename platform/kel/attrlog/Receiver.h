@@ -20,7 +20,7 @@ class Receiver {
   /// Whether a record is being applied, and `receive` will throw the error when that is done.
   bool takesError(std::exception_ptr const& error) noexcept;
   /// The connection no longer keeps that binding's entity current.
-  void onUnbound(Demuxer::Binding const& binding) noexcept;
+  static void onUnbound(Demuxer::Binding const& binding) noexcept;
 
  private:
   using Binding = Demuxer::Binding;
@@ -37,8 +37,9 @@ class Receiver {
   void readRelease(EntityId id);
   std::span<std::byte> nextSection(PayloadSection expected);
   Binding& bindOrphan(Ptr<Entity> entity, EntityId id, bool forDirectory);
-  /// The entry that this connection made for the binding. Null if another has taken its place.
-  Ptr<Dir::Entry> entryOf(Binding const& binding) const noexcept;
+  void enterIntoDirectory(Ptr<Entity> const& entity, Binding& binding);
+  /// The entry, in whichever directory, whose state comes from the binding. May be null.
+  static Ptr<Dir::Entry> entryOf(Binding const& binding) noexcept;
 
   Demuxer& demuxer_;
   In& in_;

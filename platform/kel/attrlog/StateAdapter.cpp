@@ -73,13 +73,15 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
   }
   msgChannelModeIs(MsgChannel::Mode::SyncModeRecord);
 
-  Ptr<Dir> const dir = dynamicPtrCast<Dir>(entity->parent());
-  if (mode != SyncMode::Synchronised || !dir) return;
+  Ptr<Dir::Entry> const entry = Dir::entryOf(*entity);
+  if (mode != SyncMode::Synchronised || !entry) return;
   kel_bitSet().isActiveIs(false);
-  if (own && !own->isOpen()) return;  // A reactor to the sweep has ended the connection.
-  if (auto const entry = dir->entry(entity->name()); entry && entry->ptr() == entity) {
-    entry->stateIs(Dir::Entry::State::Synchronised);
-  }
+
+  // The end of the binding takes the state back, so it must still be there, and be the entry's own.
+  Demuxer::Binding const* const binding = own && own->isOpen() ? own->binding(*this) : nullptr;
+  if ((own && !binding) || (entry->announcer() && entry->announcer() != binding)) return;
+  entry->announcerIs(binding);
+  entry->stateIs(Dir::Entry::State::Synchronised);
 }
 
 }  // namespace Kel

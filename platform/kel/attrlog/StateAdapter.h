@@ -77,7 +77,8 @@ class KEL_EXPORT Entity::KelNboAttrLogSa : public StreamAdapter {
     if (kel_bitSet().bit(Kel_BitSet::ReadOnlyProxy)) refuseUnlessExempt(id);
   }
   /// Reads a sync mode and gives it to every adapter of this thread that has this entity under this
-  /// id. `Synchronised` also goes to the entity's directory entry.
+  /// id. `Synchronised` also goes to the entity's directory entry, unless another connection feeds
+  /// that.
   void handleSyncModeRecord(NboAttrLog::In& in);
   void msgChannelModeIs(MsgChannel::Mode mode) noexcept {
     if (msgChannel()) msgChannel()->modeIs(mode);

@@ -12,6 +12,7 @@ constinit thread_local Dir* threadRoot = nullptr;
 Dir::~Dir() {
   if (isRoot()) threadRoot = nullptr;
   severLinks();  // The entities must not see their parent while it falls apart.
+  for (auto const& entry : entries_) entry->stateIs(Entry::State::Local);  // One may be held.
 }
 
 Ptr<Dir> Dir::root() {
@@ -23,6 +24,12 @@ Ptr<Dir> Dir::root() {
 }
 
 bool Dir::isRoot() const noexcept { return threadRoot == this; }
+
+Ptr<Dir::Entry> Dir::entryOf(Entity const& entity) noexcept {
+  Ptr<Dir> const dir = entity.isOwnedChild() ? nullptr : dynamicPtrCast<Dir>(entity.parent());
+  Ptr<Entry> entry = dir ? dir->entry(entity.name()) : nullptr;
+  return entry && entry->ptr() == &entity ? entry : nullptr;
+}
 
 Ptr<Dir::Entry> Dir::entryIs(Ptr<Entity> const& entity) {
   Ptr<Entry> old = entry(validPtr(entity)->name());

@@ -30,8 +30,9 @@ class KEL_EXPORT Dir : public Entity {
     virtual void stateIs(State state) { state_ = state; }
     bool synchronised() const noexcept { return state_ == State::Synchronised; }
 
-    /// Stands for the connection that announced the entity last, and is only ever compared. It
-    /// keeps the end of an old connection from undoing the work of its successor.
+    /// Stands for the connection from which the state comes, and is only ever compared: the last to
+    /// announce the entity, or else one that called it synchronised. It keeps the end of an old
+    /// connection from undoing the work of its successor.
     void const* announcer() const noexcept { return announcer_; }
     void announcerIs(void const* announcer) noexcept { announcer_ = announcer; }
 
@@ -55,6 +56,8 @@ class KEL_EXPORT Dir : public Entity {
   HashMap<Entry> const& entries() const noexcept { return entries_; }
   /// Null if there is none.
   Ptr<Entry> entry(Name const& name) const noexcept { return entries_.find(name); }
+  /// The entry that holds `entity`, in whichever directory. Null if it is in none.
+  static Ptr<Entry> entryOf(Entity const& entity) noexcept;
   /// Null if there is none, or if it is no `T`.
   template <class T = Entity>
   Ptr<T> entity(Name const& name) const {
