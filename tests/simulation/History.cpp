@@ -26,15 +26,16 @@ class History {
   bool hasFailed() const { return !script_.failure().empty(); }
 
   Script& script_;
-  Node source_{script_, "source", nullptr};
-  Node relay_{script_, "relay", &source_};
-  Node replica_{script_, "replica", &relay_};
-  Node mirror_{script_, "mirror", &source_};
-  std::array<Node*, 4> nodes_{&source_, &relay_, &replica_, &mirror_};
-  Workload workload_{script_, source_};
+  Writers writers_{script_, {&source_, &relay_, &replica_, &mirror_}};
+  Node source_{script_, writers_, "source", nullptr};
+  Node relay_{script_, writers_, "relay", &source_};
+  Node replica_{script_, writers_, "replica", &relay_};
+  Node mirror_{script_, writers_, "mirror", &source_};
+  Workload workload_{script_, writers_};
   Meddlers meddlers_{script_, [this] { interfere(); }};
-  std::array<Link, 3> links_{
-      {{script_, source_, relay_}, {script_, relay_, replica_}, {script_, source_, mirror_}}};
+  std::array<Link, 3> links_{{{script_, writers_, source_, relay_},
+                              {script_, writers_, relay_, replica_},
+                              {script_, writers_, source_, mirror_}}};
 };
 
 // Each history has a mix of its own, and leaves some kinds of step out altogether: a fault that one
@@ -49,9 +50,18 @@ std::vector<History::Step> History::chooseSteps() {
   auto const anyLink = [this]() -> Link& { return script_.pick(links_); };
 
   often([this] { workload_.change(); });
-  seldom([this] { workload_.shelve(); });
-  seldom([this] { workload_.dropFromStock(); });
-  add(script_.oneIn(4), [this] { workload_.replaceCard(); });
+  if (writers_.roam()) {
+    add(script_.oneOf({2, 10, 30}), [this] { workload_.borrow(); });
+    add(script_.oneOf({2, 10, 30}), [this] { workload_.swapPins(); });
+    often([this] { workload_.dropFromStock(); });
+    add(script_.oneOf({0, 2, 6}), [=] { anyLink().reconnect(); });
+  } else {
+    // These take an entity away from those downstream, where its next writer might be.
+    seldom([this] { workload_.shelve(); });
+    add(script_.oneIn(4), [this] { workload_.replaceCard(); });
+    seldom([=] { anyLink().detachAny(); });
+    seldom([this] { workload_.dropFromStock(); });
+  }
 
   often([=] { anyLink().flush(); });
   often([=] { anyLink().carry(); });
@@ -70,24 +80,24 @@ std::vector<History::Step> History::chooseSteps() {
   add(8, [=] { anyLink().connect(); });
   add(8, [=] { anyLink().attachAny(); });
   seldom([=] { anyLink().breakOff(); });
-  seldom([=] { anyLink().detachAny(); });
   seldom([=] { anyLink().reannounceAny(); });
 
-  seldom([this] { meddlers_.add(*script_.pick(nodes_)); });
+  seldom([this] { meddlers_.add(*script_.pick(writers_.nodes())); });
   seldom([this] { meddlers_.runActivity(); });
   return steps;
 }
 
 void History::takeSteps(std::vector<Step> const& steps, std::size_t count) {
+  for (Node* const node : writers_.nodes()) node->startAfresh();
   for (; count > 0 && !hasFailed(); --count) {
     script_.pick(steps)();
     for (Link& link : links_) link.checkNoEcho();
   }
 }
 
-// This never nests in a flush: only the receiving ends reach reactors.
+// A flush does not nest in the `receive` of the same end. With one writer no end does both.
 void History::interfere() {
-  if (script_.oneIn(4)) return script_.pick(links_).flush();
+  if (!writers_.roam() && script_.oneIn(4)) return script_.pick(links_).flush();
   workload_.change();
 }
 
@@ -105,14 +115,17 @@ void History::settle() {
   }
   if (hasFailed()) return;
   script_.note("idle");
-  for (Node* const node : nodes_) node->onIdle();
+  for (Node* const node : writers_.nodes()) node->checkEqualsSource();
+  workload_.chooseWriters();
 }
 
 void History::run() {
-  source_.onIdle();
   std::vector<Step> const steps = chooseSteps();
-  for (std::size_t phases = 1 + script_.below(4); phases > 0 && !hasFailed(); --phases) {
-    takeSteps(steps, script_.oneOf({10, 40, 150, 400}));
+  // A writer has to roam before it can refer to another's entities: more phases, and shorter ones.
+  bool const roam = writers_.roam();
+  for (std::size_t phases = (roam ? 4 : 1) + script_.below(4); phases > 0 && !hasFailed();
+       --phases) {
+    takeSteps(steps, roam ? script_.oneOf({5, 10, 40, 150}) : script_.oneOf({10, 40, 150, 400}));
     settle();
   }
   takeSteps(steps, script_.below(30));  // The end may come at any time.

@@ -1,10 +1,10 @@
 // One random history of four nodes in one process:
 //
-//     source --> relay --> replica
-//        `-----> mirror
+//     source --- relay --- replica
+//        `------ mirror
 //
 // The mirror's connection keeps the ids of the source's entities alive while the relay's is broken,
-// and the other way round.
+// and the other way round. Writers.h says in which directions the changes flow.
 #pragma once
 
 #include <cstdint>

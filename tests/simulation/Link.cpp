@@ -4,178 +4,229 @@ namespace Simulation {
 
 using Testing::Connection;
 
-Connection::Options Link::anyOptions() {
-  Connection::Options options;
-  options.outputCapacity = script_.anySize(13);
-  options.writerDecides = script_.oneIn(2);
-  options.forcedDeferral = script_.oneIn(3);
-  return options;
+bool Link::feeds(End const& end, Entity const& entity) {
+  return end.peer.node.upstreamOf(entity->name().str()) == &end.node;
 }
 
-void Link::connect() {
-  if (sender_) return;
-  Connection::Options sending = anyOptions();
-  Connection::Options receiving = anyOptions();
-  sending.peerReadOnly = receiving.readOnly = script_.oneIn(4);
-  note("connect: capacity", sending.outputCapacity, "writerDecides", sending.writerDecides,
-       "forcedDeferral", sending.forcedDeferral, "read-only", receiving.readOnly);
-  sender_ = std::make_unique<Connection>(from_.dir(), sending);
-  receiver_ = std::make_unique<Connection>(to_.dir(), receiving);
-  restOfRecord_ = 0;
+void Link::open(End& end, std::size_t leastCapacity, bool readOnly, bool peerReadOnly) {
+  Connection::Options options{.readOnly = readOnly, .peerReadOnly = peerReadOnly};
+  options.outputCapacity = std::max(leastCapacity, script_.anySize(13));
+  options.writerDecides = script_.oneIn(2);
+  options.forcedDeferral = script_.oneIn(3);
+  note(end, "connect: capacity", options.outputCapacity, "writerDecides", options.writerDecides,
+       "forcedDeferral", options.forcedDeferral, "read-only", readOnly);
+  end.connection = std::make_unique<Connection>(end.node.dir(), options);
+  end.restOfRecord = 0;
+}
+
+void Link::connect(std::size_t leastCapacity) {
+  if (isConnected()) return;
+  bool const farIsReadOnly = !writers_.roam() && script_.oneIn(4);
+  open(near_, leastCapacity, false, farIsReadOnly);
+  open(far_, leastCapacity, farIsReadOnly, false);
   if (script_.oneIn(3)) return;
-  for (auto const& card : entitiesIn<Card>(*from_.dir())) {
-    if (from_.isComplete(*card)) attach(card);
+  for (End* const end : {&near_, &far_}) {
+    for (auto const& card : entitiesIn<Card>(*end->node.dir())) {
+      if (end->node.isComplete(*card)) attach(*end, card);
+    }
   }
 }
 
 void Link::breakOff() {
-  if (!sender_) return;
+  if (!isConnected()) return;
   if (script_.oneIn(4)) {
-    note("break, which the receiver does not notice");
-    auto unaware = std::move(receiver_);
+    End& end = anyWritingEnd();
+    note(end, "break, which the receiver does not notice");
+    auto unaware = std::move(end.peer.connection);
     close();
     lingering_ = std::move(unaware);
     return;
   }
-  note("break");
+  note(near_, "break");
   close();
-  if (script_.oneIn(4)) {
-    note("the receiver forgets all");
+  if (!writers_.roam() && script_.oneIn(4)) {
+    note(near_, "the receiver forgets all");
     removeLeftovers();
   }
 }
 
-void Link::close() {
-  attached_.clear();
-  sender_.reset();
-  receiver_.reset();
-  lingering_.reset();
-  to_.look();
+void Link::reconnect() {
+  breakOff();
+  connect(Connection::Options().outputCapacity);
+  flush(near_);
+  flush(far_);
 }
 
-bool Link::attach(Entity const& entity) {
-  auto const namesake = attached_.find(entity->name().str());
-  if (namesake != attached_.end()) {
-    if (namesake->second == entity) return false;
-    detach(namesake->second);
+void Link::close() {
+  for (End* const end : {&near_, &far_}) {
+    end->attached.clear();
+    end->connection.reset();
   }
-  note("attach", entity->name().view());
-  if (!from_.isComplete(*entity)) from_.forfeit(entity->name());
-  sender_->attach(entity);
-  attached_[entity->name().str()] = entity;
+  lingering_.reset();
+  near_.node.look();
+  far_.node.look();
+}
+
+// False if it is not for this end to attach, or if either end has done so.
+bool Link::attach(End& end, Entity const& entity) {
+  std::string const name = entity->name().str();
+  if (!feeds(end, entity) || end.peer.attached.contains(name)) return false;
+  if (auto const namesake = end.attached.find(name); namesake != end.attached.end()) {
+    if (namesake->second == entity) return false;
+    detach(end, namesake->second);
+  }
+  note(end, "attach", name);
+  if (!end.node.isComplete(*entity)) end.node.forfeit(entity->name());
+  end.connection->attach(entity);
+  end.attached[name] = entity;
   return true;
 }
 
-void Link::detach(Entity entity) {
-  note("detach", entity->name().view());
-  sender_->detach(entity);
-  attached_.erase(entity->name().str());
+void Link::detach(End& end, Entity entity) {
+  note(end, "detach", entity->name().view());
+  end.connection->detach(entity);
+  end.attached.erase(entity->name().str());
 }
 
-Link::Entity Link::anyAttached() {
-  if (attached_.empty()) return nullptr;
-  return std::next(attached_.begin(), script_.below(attached_.size()))->second;
+Link::Entity Link::anyAttached(End const& end) {
+  if (end.attached.empty()) return nullptr;
+  return std::next(end.attached.begin(), script_.below(end.attached.size()))->second;
 }
 
 void Link::attachAny() {
-  auto const entities = entitiesIn(*from_.dir());
-  if (!sender_ || entities.empty()) return;
+  End& end = anyWritingEnd();
+  auto const entities = entitiesIn(*end.node.dir());
+  if (!isConnected() || entities.empty()) return;
   Entity const& entity = script_.pick(entities);
   // Most of the time a relay waits until it has the card itself.
-  if (from_.isComplete(*entity) || script_.oneIn(4)) attach(entity);
+  if (end.node.isComplete(*entity) || script_.oneIn(4)) attach(end, entity);
 }
 
 void Link::detachAny() {
-  if (Entity const entity = anyAttached()) detach(entity);
+  if (Entity const entity = anyAttached(near_)) detach(near_, entity);
 }
 
 void Link::reannounceAny() {
-  Entity const entity = anyAttached();
-  if (!entity) return;
-  auto const adapter = entity->kelNboAttrLogSa(sender_->out());
+  End& end = anyWritingEnd();
+  Entity const entity = anyAttached(end);
+  if (!entity || !feeds(end, entity)) return;
+  auto const adapter = entity->kelNboAttrLogSa(end.connection->out());
   if (script_.oneIn(4)) {
-    note("announce", entity->name().view(), "again");
+    note(end, "announce", entity->name().view(), "again");
     adapter->doSerializeOrphan();
   } else {
-    note("announce the children of", entity->name().view(), "again");
+    note(end, "announce the children of", entity->name().view(), "again");
     adapter->kelInstantiateSerialize();
   }
 }
 
-void Link::flush() {
-  if (!sender_) return;
-  sender_->flush();
-  note("flush:", sender_->output().size(), "bytes wait");
+void Link::flush(End& end) {
+  if (!end.connection) return;
+  end.connection->flush();
+  note(end, "flush:", end.connection->output().size(), "bytes wait");
 }
 
 void Link::stallIs(bool stalled) {
-  if (stalled != std::exchange(stalled_, stalled)) note(stalled ? "stall" : "stall ends");
+  if (stalled != std::exchange(stalled_, stalled)) note(near_, stalled ? "stall" : "stall ends");
 }
 
 void Link::carry() {
-  if (sender_ && !stalled_) carry(script_.oneIn(2) ? Testing::kAllBytes : script_.anySize(10));
+  if (!isConnected() || stalled_) return;
+  End& from = anyWritingEnd();
+  carry(from, script_.oneIn(2) ? Testing::kAllBytes : script_.anySize(10));
 }
 
-void Link::carry(std::size_t count) {
-  count = std::min(count, sender_->output().size());
-  if (count > 0) note("carry", count, "bytes");
+void Link::carry(End& from, std::size_t count) {
+  count = std::min(count, from.connection->output().size());
+  if (count > 0) note(from, "carry", count, "bytes");
   while (count > 0) {
-    Testing::Bytes const piece = Testing::take(*sender_, nextPiece(count));
+    Testing::Bytes const piece = Testing::take(*from.connection, nextPiece(from, count));
     count -= piece.size();
-    receiver_->receive(piece);
-    to_.look();
+    if (!receive(from.peer, piece)) return;
+    from.peer.node.look();
+    from.peer.node.holdReferences();
   }
 }
 
 // A directory has no reactors. So that no card comes, goes or turns synchronised unseen, a piece
-// also ends behind each record that can bring that about.
-std::size_t Link::nextPiece(std::size_t limit) {
+// also ends behind each record that can bring that about. So that no reference comes and goes
+// unheld, it may have to end behind every record.
+std::size_t Link::nextPiece(End& from, std::size_t limit) {
   using namespace Kel::NboAttrLog;
   std::size_t size = 0;
   do {
-    if (restOfRecord_ == 0) {
-      std::byte const* const record = &sender_->output()[size];
+    if (from.restOfRecord == 0) {
+      std::byte const* const record = &from.connection->output()[size];
       auto const id = loadNumber<std::uint32_t>(record + kLengthSize + sizeof(Kel::EntityId));
-      restOfRecord_ = kLengthSize + loadNumber<std::uint32_t>(record);
-      recordChangesDirectory_ = id == kOrphanRecord || id == kSyncModeRecord;
+      from.restOfRecord = kLengthSize + loadNumber<std::uint32_t>(record);
+      from.recordEndsPiece =
+          id == kOrphanRecord || id == kSyncModeRecord || writers_.holdReferences();
     }
-    std::size_t const part = std::min(restOfRecord_, limit - size);
-    restOfRecord_ -= part;
+    std::size_t const part = std::min(from.restOfRecord, limit - size);
+    from.restOfRecord -= part;
     size += part;
-  } while (size < limit && !recordChangesDirectory_);
+  } while (size < limit && !from.recordEndsPiece);
   return size;
+}
+
+// False if the piece named an entity that has died at this end. The link is then broken off, and
+// the next connection has to put that right.
+bool Link::receive(End& end, Testing::Bytes const& piece) {
+  bool const mayLoseReferences = writers_.roam() && !writers_.holdReferences();
+  try {
+    end.connection->receive(piece);
+    return true;
+  } catch (Kel::AttrLogReferenceException const&) {
+    if (!mayLoseReferences) throw;
+  } catch (Kel::RangeException const& error) {
+    if (!mayLoseReferences || !std::string_view(error.what()).starts_with("null _")) throw;
+  }
+  note(end.peer, "names an entity that is gone");
+  for (auto const& card : entitiesIn<Card>(*end.node.dir())) {
+    writers_.of(card->name().str()).forfeit(card->name());
+  }
+  breakOff();
+  return false;
 }
 
 // A connection cannot tell of what was detached while it was broken.
 bool Link::removeLeftovers() {
+  Node& node = far_.node;
   bool removed = false;
-  for (Entity const& entity : entitiesIn(*to_.dir())) {
-    if (to_.dir()->entry(entity->name())->state() != Kel::Dir::Entry::State::Local) continue;
-    script_.note(to_.name(), "removes", entity->name().view());
-    to_.dir()->entryDel(entity->name());
+  for (Entity const& entity : entitiesIn(*node.dir())) {
+    if (node.dir()->entry(entity->name())->state() != Kel::Dir::Entry::State::Local) continue;
+    script_.note(node.name(), "removes", entity->name().view());
+    node.dir()->entryDel(entity->name());
     removed = true;
   }
   return removed;
 }
 
-bool Link::settle() {
-  bool busy = !sender_ || lingering_;
-  lingering_.reset();
+bool Link::settle(End& end) {
+  bool busy = !isConnected();
   connect();
-  for (auto const& [name, entity] : std::map(attached_)) {
-    if (entity->parent() != from_.dir()) detach(entity);
+  for (auto const& [name, entity] : std::map(end.attached)) {
+    if (entity->parent() != end.node.dir()) detach(end, entity);
   }
-  for (Entity const& entity : entitiesIn(*from_.dir())) {
-    if (from_.isComplete(*entity)) busy |= attach(entity);
+  for (Entity const& entity : entitiesIn(*end.node.dir())) {
+    if (end.node.isComplete(*entity)) busy |= attach(end, entity);
   }
-  if (sender_->idle()) return removeLeftovers() || busy;
-  flush();
-  carry(Testing::kAllBytes);
+  if (end.connection->idle()) return busy;
+  flush(end);
+  carry(end, Testing::kAllBytes);
   return true;
 }
 
+bool Link::settle() {
+  bool busy = std::exchange(lingering_, nullptr) != nullptr;
+  busy |= settle(near_);
+  if (writers_.roam()) return settle(far_) || busy;
+  return busy || removeLeftovers();
+}
+
 void Link::checkNoEcho() {
-  if (receiver_ && !receiver_->idle()) script_.fail(to_.name() + std::string(": echoed a change"));
+  if (writers_.roam() || !isConnected() || far_.connection->idle()) return;
+  script_.fail(far_.node.name() + std::string(": echoed a change"));
 }
 
 }  // namespace Simulation

@@ -9,22 +9,26 @@
 
 namespace Simulation {
 
-/// Replicates what the directory of one node holds into that of another. It starts out broken, and
-/// while it is broken the steps do nothing.
+/// Replicates between the directories of two nodes. An entity is attached by the end that is on its
+/// writer's side. The link starts out broken, and while it is broken the steps do nothing.
 class Link {
  public:
-  Link(Script& script, Node& from, Node& to) : script_(script), from_(from), to_(to) {}
+  /// `near` is the node on the source's side.
+  Link(Script& script, Writers const& writers, Node& near, Node& far)
+      : script_(script), writers_(writers), near_{near, far_}, far_{far, near_} {}
 
   // The steps of a history.
 
   /// Makes a new connection, with new options, if there is none.
-  void connect();
-  /// Loses the bytes that are under way. The receiving end may not notice for a while.
+  void connect(std::size_t leastCapacity = 1);
+  /// Loses the bytes that are under way. One end may not notice for a while.
   void breakOff();
+  /// Breaks off and connects, and both ends flush all before either has heard from the other.
+  void reconnect();
   void attachAny();
   void detachAny();
   void reannounceAny();
-  void flush();
+  void flush() { flush(anyWritingEnd()); }
   /// Carries some bytes, unless the stream is stalled.
   void carry();
   void stallIs(bool stalled);
@@ -39,30 +43,42 @@ class Link {
  private:
   using Entity = Kel::Ptr<Kel::Entity>;
 
+  struct End {
+    Node& node;
+    End& peer;
+    std::unique_ptr<Testing::Connection> connection{};
+    std::map<std::string, Entity> attached{};
+
+    // The record that the stream from this end has reached.
+    std::size_t restOfRecord = 0;
+    bool recordEndsPiece = false;
+  };
+
   template <class... Words>
-  void note(Words const&... words) {
-    script_.note(from_.name(), "->", to_.name(), words...);
+  void note(End const& end, Words const&... words) {
+    script_.note(end.node.name(), "->", end.peer.node.name(), words...);
   }
-  Testing::Connection::Options anyOptions();
-  bool attach(Entity const& entity);
-  void detach(Entity entity);
-  Entity anyAttached();
-  void carry(std::size_t count);
-  std::size_t nextPiece(std::size_t limit);
+  bool isConnected() const { return near_.connection != nullptr; }
+  End& anyWritingEnd() { return writers_.roam() && script_.oneIn(2) ? far_ : near_; }
+  static bool feeds(End const& end, Entity const& entity);
+
+  void open(End& end, std::size_t leastCapacity, bool readOnly, bool peerReadOnly);
+  bool attach(End& end, Entity const& entity);
+  void detach(End& end, Entity entity);
+  Entity anyAttached(End const& end);
+  void flush(End& end);
+  void carry(End& from, std::size_t count);
+  std::size_t nextPiece(End& from, std::size_t limit);
+  bool receive(End& end, Testing::Bytes const& piece);
+  bool settle(End& end);
   bool removeLeftovers();
 
   Script& script_;
-  Node& from_;
-  Node& to_;
-  std::unique_ptr<Testing::Connection> sender_;
-  std::unique_ptr<Testing::Connection> receiver_;
-  std::unique_ptr<Testing::Connection> lingering_;  // The receiver of an earlier connection.
-  std::map<std::string, Entity> attached_;
+  Writers const& writers_;
+  End near_;
+  End far_;
+  std::unique_ptr<Testing::Connection> lingering_;  // An end of an earlier connection.
   bool stalled_ = false;
-
-  // The record that the stream has reached.
-  std::size_t restOfRecord_ = 0;
-  bool recordChangesDirectory_ = false;
 };
 
 }  // namespace Simulation

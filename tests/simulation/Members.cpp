@@ -1,5 +1,7 @@
 #include <simulation/Members.h>
 
+#include <support/Pins.h>
+
 namespace Simulation {
 
 std::set<Member> membersOf(Card const& card) {
@@ -26,6 +28,23 @@ std::set<Member> membersOf(Card const& card) {
     add("partialReconfig", slave->partialReconfig());
   }
   return members;
+}
+
+std::vector<Kel::Ptr<Kel::Entity>> referencedFrom(Kel::Dir const& dir) {
+  std::vector<Kel::Ptr<Kel::Entity>> targets;
+  auto const add = [&](auto const& collection) {
+    for (auto const& entry : collection) targets.push_back(entry->value());
+  };
+  for (auto const& card : entitiesIn<SlaveCard>(dir)) {
+    add(card->powerController());
+    add(card->pointOfLoad());
+    add(card->pciFpga());
+    add(card->partialReconfig());
+    for (Testing::Pin const& pin : Testing::kPins) targets.push_back((*card.*pin.get)());
+    for (auto const& pin : card->fpgaCrcCriticalPin()) targets.push_back(pin->gpioPin());
+  }
+  std::erase(targets, nullptr);
+  return targets;
 }
 
 void MemberReactor::onSmbus(Kel::Name key) {

@@ -28,6 +28,8 @@ struct Member {
 };
 
 std::set<Member> membersOf(Card const& card);
+/// The entities that the cards of a directory refer to, be it through their FPGA pins.
+std::vector<Kel::Ptr<Kel::Entity>> referencedFrom(Kel::Dir const& dir);
 
 /// The entities of that class in a directory, in an order that depends on their names alone.
 template <class T = Kel::Entity>

@@ -11,7 +11,8 @@ namespace Simulation {
 /// The first of a card's reactors, so that it sees a member gone before another can put it back.
 class Node::Watcher final : public MemberReactor {
  public:
-  Watcher(Node& node, Kel::Ptr<Card> const& card) : node_(node) {
+  Watcher(Node& node, Kel::Ptr<Card> const& card)
+      : node_(node), hasBeenSynchronised_(!node.upstreamOf(card->name().str())) {
     isWeakReferenceIs(true);
     notifierIs(card);
     isRegisteredNotifieeIs(true);
@@ -39,11 +40,13 @@ class Node::Watcher final : public MemberReactor {
     }
     if (!wasPresent || (present && !isDomain)) return;
 
-    if (!node_.isSource() && !node_.upstream_->mayLack(member)) {
+    // No directory travels, so a domain that an earlier writer made with one is replaced.
+    bool const mayBeReplaced = isDomain && present && node_.writers_.roam();
+    if (node_.upstreamOf(member.card) && !node_.upstreamMayLack(member) && !mayBeReplaced) {
       if (isFpgaPin && gpioPins_[member] && !remaking_) {
         remaking_ = member;
       } else {
-        node_.fail(member.path() + " was deleted, though the source held it all along");
+        node_.fail(member.path() + " was deleted, though its writer held it all along");
       }
     }
     node_.lost_.insert(member);
@@ -63,16 +66,27 @@ class Node::Watcher final : public MemberReactor {
   std::map<Member, void const*> gpioPins_;  // Holding them would change when they are released.
   std::optional<Member> remaking_;  // An FPGA pin that must come back at once, on a new `gpioPin`.
   bool synchronised_ = false;
-  bool hasBeenSynchronised_ = false;
+  bool hasBeenSynchronised_;  // Or it was made here.
 };
 
-Node::Node(Script& script, char const* name, Node const* upstream)
-    : script_(script), name_(name), upstream_(upstream), dir_(Kel::makePtr<Kel::Dir>(name)) {}
+Node::Node(Script& script, Writers const& writers, char const* name, Node const* towardsSource)
+    : script_(script),
+      writers_(writers),
+      name_(name),
+      towardsSource_(towardsSource),
+      dir_(Kel::makePtr<Kel::Dir>(name)) {}
 
 Node::~Node() {
   for (auto const& entity : seen_) {
     if (entity.get()) entity.get()->isNondestructingIs(false);
   }
+}
+
+Node const* Node::upstreamOf(std::string const& name) const {
+  Node const* node = &writers_.of(name);
+  if (node == this) return nullptr;
+  while (node && node->towardsSource_ != this) node = node->towardsSource_;
+  return node ? node : towardsSource_;
 }
 
 Node::Watcher* Node::watcherOf(Kel::Entity const& entity) const {
@@ -92,34 +106,50 @@ void Node::look() {
   }
 }
 
+void Node::hold(Kel::Ptr<Kel::Entity> const& entity) {
+  if (writers_.holdReferences()) held_.emplace(entity.get(), entity);
+}
+
+void Node::holdReferences() {
+  if (!writers_.holdReferences()) return;
+  for (auto const& entity : referencedFrom(*dir_)) hold(entity);
+}
+
 bool Node::isComplete(Kel::Entity const& entity) const {
   Watcher const* const watcher = watcherOf(entity);
-  return isSource() || !watcher || watcher->hasBeenSynchronised();
+  return !watcher || watcher->hasBeenSynchronised();
 }
 
 bool Node::mayLack(Member const& member) const {
-  return lost_.contains(member) || forfeited_.contains(member.card) ||
-         (upstream_ && upstream_->mayLack(member));
+  return lost_.contains(member) || forfeited_.contains(member.card) || upstreamMayLack(member);
+}
+
+bool Node::upstreamMayLack(Member const& member) const {
+  Node const* const upstream = upstreamOf(member.card);
+  return upstream && upstream->mayLack(member);
 }
 
 void Node::checkHasAllItShould(Card const& card) {
   script_.note(name_, "has", card.name().view(), "synchronised");
   std::set<Member> const members = membersOf(card);
-  for (Member const& member : source().heldWhenIdle_) {
+  for (Member const& member : writers_.of(card.name().str()).heldWhenIdle_) {
     if (member.card != card.name().view() || members.contains(member)) continue;
-    if (!upstream_->mayLack(member)) fail("turned synchronised without " + member.path());
+    if (!upstreamMayLack(member)) fail("turned synchronised without " + member.path());
   }
 }
 
+// Which end has attached a card whose writer roams depends on where that was at the last break.
 void Node::checkEqualsSource() {
-  Kel::Dir const& originals = *source().dir_;
+  bool const mayBeLocal = writers_.roam() || !towardsSource_;
+  Kel::Dir const& originals = *writers_.source().dir_;
   for (auto const& entity : entitiesIn(*dir_)) {
     if (!originals.entry(entity->name())) fail("still has " + entity->name().str());
   }
   for (auto const& original : entitiesIn(originals)) {
     std::string const name = original->name().str();
     auto const entry = dir_->entry(original->name());
-    if (!entry || !entry->synchronised() || entry->ptr()->fwkType() != original->fwkType()) {
+    if (!entry || !(entry->synchronised() || mayBeLocal) ||
+        entry->ptr()->fwkType() != original->fwkType()) {
       fail("has no synchronised " + name);
     } else if (auto const card = Kel::dynamicPtrCast<Card>(original)) {
       std::string const lines = Testing::difference(*card, static_cast<Card&>(*entry->ptr()));
@@ -128,10 +158,9 @@ void Node::checkEqualsSource() {
   }
 }
 
-void Node::onIdle() {
+void Node::startAfresh() {
   lost_.clear();
   forfeited_.clear();
-  if (!isSource()) return checkEqualsSource();
   heldWhenIdle_.clear();
   for (auto const& card : entitiesIn<Card>(*dir_)) heldWhenIdle_.merge(membersOf(*card));
 }

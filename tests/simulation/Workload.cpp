@@ -14,22 +14,24 @@ auto byKey(Result (Owner::*del)(Kel::Name)) {
   return del;
 }
 
+Kel::Name cardName(std::size_t index) { return "card" + std::to_string(index); }
+
 std::string_view nameOf(Kel::Ptr<GpioPin> const& pin) { return pin ? pin->name().view() : "null"; }
 
 }  // namespace
 
-Workload::Workload(Script& script, Node& source)
+Workload::Workload(Script& script, Writers& writers)
     : script_(script),
-      source_(source),
-      cardCount_(1 + script.below(3)),
+      writers_(writers),
+      cardCount_((writers.roam() ? 2 : 1) + script.below(3)),
       firstKey_(script.below(100)),
       keyCount_(script.oneOf({1, 2, 3, 4, 6, 20})),
       deletableKeyCount_(1 + script.below(keyCount_)) {
   defineChanges();
-  for (std::size_t index = 0; index < cardCount_; ++index) {
-    newCard(Kel::Name("card" + std::to_string(index)));
-  }
-  for (std::size_t count = script.anySize(8); count > 0; --count) change();
+  chooseWriters();
+  for (std::size_t index = 0; index < cardCount_; ++index) newCard(cardName(index));
+  for (std::size_t count = (writers.roam() ? 50 : 0) + script.anySize(8); count > 0; --count)
+    change();
 
   std::vector<Change> chosen(script.anySize(7));
   for (Change& change : chosen) change = script.pick(changes_);
@@ -37,15 +39,24 @@ Workload::Workload(Script& script, Node& source)
   for (std::size_t count = script.anySize(6); count > 0; --count) change();
 }
 
+void Workload::chooseWriters() {
+  for (std::size_t index = 0; index < cardCount_; ++index) {
+    std::string const name = cardName(index).str();
+    script_.note(name, "is written by", writers_.chooseFor(name).name());
+  }
+}
+
 void Workload::change() {
-  auto const cards = entitiesIn<Card>(*source_.dir());
-  for (int attempt = 0; attempt < 4 && !cards.empty(); ++attempt) {
-    Card& card = *script_.pick(cards);
-    if (script_.pick(changes_)(card)) return;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    Kel::Name const name = anyCardName();
+    Kel::Ptr<Card> const card = writerOf(name).dir()->entity<Card>(name);
+    if (card && script_.pick(changes_)(*card)) return;
   }
 }
 
 // Cards, and the entities that they refer to.
+
+Kel::Name Workload::anyCardName() { return cardName(script_.below(cardCount_)); }
 
 void Workload::newCard(Kel::Name const& name) {
   Kel::Ptr<Card> const card = script_.oneOf<Kel::Ptr<Card>>(
@@ -53,17 +64,18 @@ void Workload::newCard(Kel::Name const& name) {
        selvanePcieLinecardFactory(name), selvanePcieFabriccardFactory(name)});
   note(*card, "is a new", card->fwkType()->name().view());
   // The death of its predecessor may set off changes, which must not go unwatched.
-  Kel::Ptr<Kel::Entity> const replaced = source_.dir()->entity(name);
-  source_.dir()->entryIs(card);
-  source_.look();
+  Node& writer = writerOf(name);
+  Kel::Ptr<Kel::Entity> const replaced = writer.dir()->entity(name);
+  writer.dir()->entryIs(card);
+  writer.look();
 }
 
 void Workload::replaceCard() {
-  Kel::Name const name("card" + std::to_string(script_.below(cardCount_)));
-  source_.forfeit(name);
+  Kel::Name const name = anyCardName();
+  writerOf(name).forfeit(name);
   if (!script_.oneIn(4)) return newCard(name);
   script_.note(name.view(), "is taken away");
-  source_.dir()->entryDel(name);
+  writerOf(name).dir()->entryDel(name);
 }
 
 Kel::Name Workload::anyKey(char const* prefix, std::size_t count) {
@@ -71,35 +83,70 @@ Kel::Name Workload::anyKey(char const* prefix, std::size_t count) {
 }
 
 template <class Target>
-Kel::Ptr<Target> Workload::fromStock(Kel::Name const& name) {
-  Kel::Ptr<Kel::Entity>& entity = stock_[name.str()];
+Kel::Ptr<Target> Workload::fromStock(Card const& card, Kel::Name const& name) {
+  Node& writer = writerOf(card.name());
+  Kel::Ptr<Kel::Entity>& entity = stocks_[&writer][name.str()];
   if (!entity || script_.oneIn(8)) {
     script_.note(name.view(), "is a new object");
     entity = Kel::makePtr<Target>(name);
   }
+  writer.hold(entity);
   return Kel::dynamicPtrCast<Target>(entity);
 }
 
-Kel::Ptr<GpioPin> Workload::anyGpioPin() {
-  return script_.oneIn(4) ? nullptr : fromStock<GpioPin>(anyKey("gpio", 3));
+Kel::Ptr<GpioPin> Workload::anyGpioPin(Card const& card) {
+  return script_.oneIn(4) ? nullptr : fromStock<GpioPin>(card, anyKey("gpio", 3));
 }
 
 void Workload::shelve() {
-  if (stock_.empty()) return;
-  auto const entity = std::next(stock_.begin(), script_.below(stock_.size()))->second;
+  Node& source = writers_.source();
+  Stock const& stock = stocks_[&source];
+  if (stock.empty()) return;
+  auto const entity = std::next(stock.begin(), script_.below(stock.size()))->second;
   script_.note(entity->name().view(), entity->parent() ? "leaves" : "enters", "the directory");
   if (entity->parent()) {
-    source_.dir()->entryDel(entity->name());
+    source.dir()->entryDel(entity->name());
   } else {
-    source_.dir()->entryIs(entity);
+    source.dir()->entryIs(entity);
   }
 }
 
 void Workload::dropFromStock() {
-  if (stock_.empty()) return;
-  auto const dropped = std::next(stock_.begin(), script_.below(stock_.size()));
-  script_.note(dropped->first, "is dropped");
-  stock_.erase(dropped);
+  Node const* const node = writers_.roam() ? script_.pick(writers_.nodes()) : &writers_.source();
+  Stock& stock = stocks_[node];
+  if (stock.empty()) return;
+  auto const dropped = std::next(stock.begin(), script_.below(stock.size()));
+  script_.note(node->name(), "drops", dropped->first);
+  stock.erase(dropped);
+}
+
+void Workload::swapPins() {
+  Kel::Name const name = anyCardName();
+  auto const card = writerOf(name).dir()->entity<SlaveCard>(name);
+  if (!card) return;
+  Testing::Pin const& one = script_.pick(Testing::kPins);
+  Testing::Pin const& other = script_.pick(Testing::kPins);
+  note(*card, "swaps", one.name, "and", other.name);
+  auto const moved = (*card.*one.get)();
+  (*card.*one.set)((*card.*other.get)());
+  (*card.*other.set)(moved);
+}
+
+void Workload::borrow() {
+  Kel::Name const name = anyCardName();
+  Node const& writer = writerOf(name);
+  auto const targets = referencedFrom(*writer.dir());
+  if (targets.empty()) return;
+  auto const& target = script_.pick(targets);
+  script_.note(writer.name(), "borrows", target->name().view());
+  stocks_[&writer][target->name().str()] = target;
+
+  auto const card = writer.dir()->entity<SlaveCard>(name);
+  if (auto const gpioPin = Kel::dynamicPtrCast<GpioPin>(target); card && gpioPin) {
+    Testing::Pin const& pin = script_.pick(Testing::kPins);
+    note(*card, pin.name, nameOf(gpioPin));
+    (*card.*pin.set)(gpioPin);
+  }
 }
 
 // The changes of each kind of attribute.
@@ -143,7 +190,7 @@ void Workload::defineReferences(char const* name, char const* keyPrefix,
                                 void (SlaveCard::*add)(Kel::Ptr<Target> const&),
                                 Operations... operations) {
   auto const addFromStock = [=, this](SlaveCard& card, Kel::Name const& key) {
-    (card.*add)(fromStock<Target>(key));
+    (card.*add)(fromStock<Target>(card, key));
   };
   defineCollection<SlaveCard>(name, keyPrefix, addFromStock, operations...);
 }
@@ -158,7 +205,7 @@ void Workload::defineDomain(char const* name, Set set, Delete del) {
     }
     // With another directory it is another domain, which a replica cannot tell from its name.
     Kel::Name const key = anyKey("domain", 2);
-    Kel::Dir* const parentDir = script_.oneIn(2) ? source_.dir().get() : nullptr;
+    Kel::Dir* const parentDir = script_.oneIn(2) ? writerOf(card.name()).dir().get() : nullptr;
     note(card, name, key.view(), parentDir ? "with" : "without", "a directory");
     (card.*set)(key, parentDir);
   });
@@ -206,7 +253,7 @@ void Workload::defineChanges() {
 
   for (Testing::Pin const& pin : Testing::kPins) {
     define<Slave>([this, pin](Slave& card) {
-      auto const gpioPin = anyGpioPin();
+      auto const gpioPin = anyGpioPin(card);
       note(card, pin.name, nameOf(gpioPin));
       (card.*pin.set)(gpioPin);
     });
@@ -221,7 +268,7 @@ void Workload::defineChanges() {
       note(card, key.view(), "is there: isNondestructing", !pin->isNondestructing());
       return pin->isNondestructingIs(!pin->isNondestructing());
     }
-    auto const gpioPin = anyGpioPin();
+    auto const gpioPin = anyGpioPin(card);
     char const* const fpgaName = script_.oneOf({"north", "south"});
     note(card, key.view(), "is made of", nameOf(gpioPin), fpgaName);
     card.fpgaCrcCriticalPinIs(key, gpioPin, fpgaName);

@@ -1,4 +1,4 @@
-// What happens at the source.
+// What the writers do.
 #pragma once
 
 #include <simulation/Node.h>
@@ -11,8 +11,11 @@ namespace Simulation {
 /// Each history changes only some of the attributes, under few keys, so that changes collide.
 class Workload {
  public:
-  /// Puts cards into the source's directory, and fills them.
-  Workload(Script& script, Node& source);
+  /// Puts cards into their writers' directories, and fills them.
+  Workload(Script& script, Writers& writers);
+
+  /// For when the connections are idle.
+  void chooseWriters();
 
   /// Changes an attribute of one of the cards.
   void change();
@@ -23,10 +26,17 @@ class Workload {
   void shelve();
   /// Lets go of an entity that cards may refer to. The next of that name is a new object.
   void dropFromStock();
+  /// A writer takes into its stock something that a card refers to, which may be another node's.
+  /// If that is a pin, the writer's own card refers to it at once.
+  void borrow();
+  /// Has two pins of a card change places. For a moment the card refers to only one of them.
+  void swapPins();
 
  private:
   /// False if the card has no such attribute.
   using Change = std::function<bool(Card&)>;
+  /// What one node has at hand to refer to, by name.
+  using Stock = std::map<std::string, Kel::Ptr<Kel::Entity>>;
 
   template <class CardType, class Apply>
   void define(Apply apply);
@@ -46,20 +56,22 @@ class Workload {
   void note(Card const& card, Words const&... words) {
     script_.note(card.name().view(), words...);
   }
+  Kel::Name anyCardName();
+  Node& writerOf(Kel::Name const& card) const { return writers_.of(card.str()); }
   void newCard(Kel::Name const& name);
   Kel::Name anyKey(char const* prefix, std::size_t count);
   template <class Target>
-  Kel::Ptr<Target> fromStock(Kel::Name const& name);
-  Kel::Ptr<Inventory::GpioPin> anyGpioPin();
+  Kel::Ptr<Target> fromStock(Card const& card, Kel::Name const& name);
+  Kel::Ptr<Inventory::GpioPin> anyGpioPin(Card const& card);
 
   Script& script_;
-  Node& source_;
+  Writers& writers_;
   std::size_t cardCount_;
   std::size_t firstKey_;  // Other names lie in another order in a collection.
   std::size_t keyCount_;
   std::size_t deletableKeyCount_;  // The others are deleted only with their whole collection.
   std::vector<Change> changes_;
-  std::map<std::string, Kel::Ptr<Kel::Entity>> stock_;
+  std::map<Node const*, Stock> stocks_;
 };
 
 }  // namespace Simulation
