@@ -69,7 +69,7 @@ void runWriter(int socket, int cues) {
             << " bytes waited for the full socket\n"
             << "writer: has " << describe(*card) << std::endl;
   giveCue(cues, describe(*card));
-  link.drain();
+  link.finish();
 }
 
 struct Printer : Card::NotifieeConst {
@@ -110,6 +110,7 @@ void runReader(int socket, int cues) {
   std::string const original = awaitCue(cues);
 
   while (link.exchange()) continue;
+  link.finish();
   std::cout << "reader: caught up in " << printer->fanPinChanges << " changes\n"
             << "reader: has " << describe(*replica) << std::endl;
   if (describe(*replica) != original) throw std::runtime_error("the cards differ");
