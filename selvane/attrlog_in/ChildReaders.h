@@ -2,8 +2,8 @@
 //
 // The reader only peeks at the child's id. It is the adapter's own writer that takes it, when the
 // notification reaches it with the `Active` bit set: so the child is bound before any other reactor
-// hears of it. If the bit is still set afterwards there was no notification, because the child was
-// there already, and the reader runs the writer itself.
+// hears of it. If the bit is still set afterwards, the child was there already or the adapter is
+// switched off, and the reader runs the writer itself.
 #pragma once
 
 #include <selvane/attrlog_in/Record.h>
@@ -28,11 +28,12 @@ void applyCreation(AdapterOf<Card>& adapter, OwnedSingleton<Card, Child> const& 
     Kel::MsgChannel::DeserializingEidAnchor const anchor(id, &card);
     findOrCreate(card, row, name, arguments);
   }
-  if (!adapter.kel_bitSet().isActive()) return;
-  if (!isNamesake(adapter, (card.*row.field).get(), id)) return runWriter(adapter, row);
-  (card.*row.del)();
-  adapter.kel_bitSet().isActiveIs(true);
-  findOrCreate(card, row, name, arguments);
+  if (adapter.kel_bitSet().isActive() && isNamesake(adapter, (card.*row.field).get(), id)) {
+    (card.*row.del)();
+    adapter.kel_bitSet().isActiveIs(true);
+    findOrCreate(card, row, name, arguments);
+  }
+  if (adapter.kel_bitSet().isActive()) runWriter(adapter, row);
 }
 
 template <class Card, class Child>
@@ -43,18 +44,16 @@ void applyCreation(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const&
   Kel::EntityId const id = peekChildId(adapter, in, findMember(card, row, name));
   Kel::Ptr<Child> member;
   try {
-    {
-      Kel::MsgChannel::DeserializingEidAnchor const anchor(id, &card);
-      member = findOrCreate(card, row, name, arguments);
-    }
-    // A namesake is kept all the same, and bound to the new id.
-    if (adapter.kel_bitSet().isActive()) runWriter(adapter, row, name);
+    Kel::MsgChannel::DeserializingEidAnchor const anchor(id, &card);
+    member = findOrCreate(card, row, name, arguments);
   } catch (Kel::NameInUseException const&) {
     // The member of that name has other constructor arguments, and those never change.
     (card.*row.del)(name);
     adapter.kel_bitSet().isActiveIs(true);
     member = findOrCreate(card, row, name, arguments);
   }
+  // A namesake is kept all the same, and bound to the new id.
+  if (adapter.kel_bitSet().isActive()) runWriter(adapter, row, name);
   Kel::validPtr(member)->kelMarkedForDeletionIs(false);
 }
 

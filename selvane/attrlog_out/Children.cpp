@@ -36,7 +36,7 @@ Kel::Ptr<StateAdapter> ownerAdapter(Kel::Entity const& child, Kel::KelType const
                                     Kel::Ptr<Out> const& out) {
   Kel::Ptr<Kel::Entity> const owner = child.parent();
   Kel::Ptr<StateAdapter> adapter = owner && owner->fwkType()->isA(&ownerType)
-                                       ? owner->kelNboAttrLogSa(Kel::validPtr(out))
+                                       ? owner->stateAdapterOn(*Kel::validPtr(out))
                                        : nullptr;
   if (!adapter) {
     Kel::throwRangeException(child.fullName().str() + " has no owner that is on this output");

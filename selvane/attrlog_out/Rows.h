@@ -34,7 +34,7 @@ void runWriter(AdapterFor<Row>& adapter, Row const& row, Key const&... key) {
 template <class Child>
 Kel::Ptr<AdapterOf<Child>> childAdapter(StateAdapter const& parent, Child& child) {
   if (!parent.nboAttrLogOut()) return nullptr;
-  return Kel::dynamicPtrCast<AdapterOf<Child>>(child.kelNboAttrLogSa(parent.nboAttrLogOut()));
+  return Kel::dynamicPtrCast<AdapterOf<Child>>(child.stateAdapterOn(*parent.nboAttrLogOut()));
 }
 
 // Dirty bits.

@@ -111,6 +111,77 @@ TEST_F(Adapter, ARevivedZombieListensAgainButStaysSwitchedOff) {
   EXPECT_LINES(link.take(), "514=02");
 }
 
+/// The two ways in which an adapter leaves its entity's list of notifiees.
+class Silenced : public Adapter, public testing::WithParamInterface<bool> {
+ protected:
+  static void silence(Ptr<Kel::Entity> const& entity, Connection const& end) {
+    auto const adapter = Kel::validPtr(entity->kelNboAttrLogSa(end.out()));
+    GetParam() ? adapter->kelDoZombieReactors(true) : adapter->hasNotificationActiveIs(false);
+    EXPECT_FALSE(entity->kelNboAttrLogSa(end.out()));
+  }
+};
+
+TEST_P(Silenced, IsDetachedWithItsChildrensAndAttachedAgain) {
+  auto const bus = card->smbusIs("bus");
+  link.sync(card);
+  silence(bus, link);
+  silence(card, link);
+  link.attach(card);
+  link.detach(card);
+  EXPECT_LINES(link.drain(), "release");
+  EXPECT_EQ(bus->referenceCount(), 2U);
+  link.sync(card);
+  EXPECT_TRUE(link.replica()->smbus("bus"));
+}
+
+TEST_P(Silenced, LetsADeletedChildDieAndReleasesAReferencedEntityThatHas) {
+  Kel::WeakPtr<FpgaPin> const pin(
+      card->fpgaCrcCriticalPinIs("pin", makePtr<GpioPin>("gpio"), "fpga").get());
+  link.sync(card);
+  silence(pin.get(), link);
+  silence(pin.get()->gpioPin(), link);
+  card->fpgaCrcCriticalPinDel("pin");
+  EXPECT_FALSE(pin.get());
+  EXPECT_LINES(link.drain(), "-406 pin", "gpio: release");
+}
+
+TEST_P(Silenced, KeepsItsChildBoundAtBothEndsWhenThatIsAnnouncedAgain) {
+  auto const bus = card->smbusIs("bus");
+  link.sync(card);
+  auto const id = link.adapter(bus)->entityId();
+  auto const copy = link.replica()->smbus("bus");
+  silence(bus, link);
+  silence(copy, link.peer);
+  link.adapter(card)->doThis();
+  link.drain();
+  EXPECT_EQ(link.replica()->smbus("bus"), copy);
+  EXPECT_EQ(link.peer.out()->demuxer()->reactor(id)->kelNotifierEntity(), copy.get());
+}
+
+TEST_P(Silenced, BindsTheChildrenThatItsRecordsMakeAnew) {
+  Link narrow(kNarrow);  // It leaves out the deletions.
+  card->fpgaCrcCriticalPinIs("pin", nullptr, "old");
+  card->standbyDomainIs("domain", nullptr);
+  narrow.sync(card);
+  silence(narrow.replica(), narrow.peer);
+  narrow.stall(card);
+  card->fpgaCrcCriticalPinDel("pin");
+  card->standbyDomainDel();
+  card->fpgaCrcCriticalPinIs("pin", nullptr, "new");
+  card->standbyDomainIs("domain", nullptr);
+  narrow.drain();
+  EXPECT_TRUE(narrow.replica()->fpgaCrcCriticalPin("pin"));
+  EXPECT_TRUE(narrow.replica()->standbyDomain()->kelNboAttrLogSa(narrow.peer.out()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, Silenced, testing::Bool(),
+                         [](auto const& zombie) { return zombie.param ? "Zombie" : "Off"; });
+
+TEST_F(Adapter, OfAnEntityOnTheStackReleasesItAtTheEndOfItsScope) {
+  GpioPin("pin").entityId(link.out(), false, true, true);
+  EXPECT_LINES(link.drain(), "orphan pin", "pin: release");
+}
+
 TEST_F(Adapter, BeginsAndEndsTransactionsWithItsSyncModeOnlyWhileActive) {
   card->pciFpgaIs(makePtr<PciFpga>("fpga"));
   card->smbusIs("bus");

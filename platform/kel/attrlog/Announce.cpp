@@ -9,7 +9,7 @@ using Role = Demuxer::Binding::Role;
 using SyncMode = StreamAdapter::SyncMode;
 
 Sender::Binding* Sender::bindingOf(Entity& entity) const {
-  auto const adapter = entity.kelNboAttrLogSa(demuxer_.out());
+  auto const adapter = entity.stateAdapterOn(out_);
   return adapter ? demuxer_.binding(*adapter) : nullptr;
 }
 

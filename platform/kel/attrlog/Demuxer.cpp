@@ -102,7 +102,7 @@ void Demuxer::checkIncomingId(EntityId id, Entity const* entity) const {
 }
 
 bool Demuxer::checkEphemeralEntityDeletion(Entity* child, EntityId const& id) const {
-  auto const adapter = child ? child->kelNboAttrLogSa(out_) : nullptr;
+  auto const adapter = child ? child->stateAdapterOn(*out_) : nullptr;
   return adapter && adapter->entityId() != id;
 }
 

@@ -1,5 +1,5 @@
-// How an entity finds its state adapters. They are the reactors behind the first notifiees of its
-// list.
+// How an entity finds its state adapters. Those that listen are the reactors behind the first
+// notifiees of its list. A connection has to reach the others too, and goes by `adapters_`.
 #include <kel/attrlog/Demuxer.h>
 #include <kel/attrlog/Exceptions.h>
 #include <kel/attrlog/Sender.h>
@@ -24,6 +24,13 @@ bool isOnOpenConnection(StateAdapter const& adapter) {
 }
 
 }  // namespace
+
+Ptr<StateAdapter> Entity::stateAdapterOn(Out const& out) const noexcept {
+  for (AdapterLink const& link : adapters_) {
+    if (link.adapter.nboAttrLogOut() == &out) return static_cast<StateAdapter*>(&link.adapter);
+  }
+  return nullptr;
+}
 
 Ptr<StateAdapter const> Entity::kelNboAttrLogSa(Ptr<Out const> const& out) const {
   return const_cast<Entity*>(this)->kelNboAttrLogSa(out);
@@ -68,6 +75,7 @@ Ptr<StateAdapter> Entity::kelNboAttrLogSaDel(Ptr<Out const> const& out) {
   Demuxer* const demuxer = out ? out->demuxer() : nullptr;
   if (!demuxer) return nullptr;
   Ptr<StateAdapter> adapter = kelNboAttrLogSa(out);
+  if (!adapter) adapter = stateAdapterOn(*out);
   if (adapter && demuxer->binding(*adapter)) {
     demuxer->reactorDel(adapter->entityId());
   }
@@ -83,23 +91,22 @@ std::uint64_t Entity::entityId(Ptr<Out const> const& out, bool /*isConstructorAr
 
 void Entity::dropStateAdapters() {
   Ptr<Entity> const self(this);
-  auto const nextMounted = [this]() -> StateAdapter* {
-    for (auto const& notifiee : notifiees_) {
-      StateAdapter* const adapter = adapterBehind(notifiee);
-      if (adapter && adapter->nboAttrLogOut()) return adapter;
+  auto const nextMounted = [this]() -> StreamAdapter* {
+    for (AdapterLink const& link : adapters_) {
+      if (link.adapter.nboAttrLogOut()) return &link.adapter;
     }
     return nullptr;
   };
   // Each removal changes the list, and a snapshot might fail for lack of memory.
-  while (StateAdapter* const adapter = nextMounted()) adapter->doRemountSelf(nullptr);
+  while (StreamAdapter* const adapter = nextMounted()) adapter->doRemountSelf(nullptr);
 }
 
 EntityId Demuxer::idElsewhere(StreamAdapter const& adapter) const noexcept {
   Entity const* const entity = adapter.kelNotifierEntity();
   if (!entity) return {};
-  for (auto const& notifiee : entity->notifiees()) {
-    StateAdapter const* const other = adapterBehind(notifiee);
-    if (other && other != &adapter && isFree(other->entityId())) return other->entityId();
+  for (AdapterLink const& link : entity->adapters_) {
+    StreamAdapter const& other = link.adapter;
+    if (&other != &adapter && isFree(other.entityId())) return other.entityId();
   }
   EntityId const offered = MsgChannel::DeserializingEidAnchor::idFor(*entity);
   return isFree(offered) ? offered : EntityId();

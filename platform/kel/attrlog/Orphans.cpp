@@ -79,7 +79,7 @@ Receiver::Binding& Receiver::bindOrphan(Ptr<Entity> entity, EntityId id, bool fo
 
   if (Ptr<Entity> const kept = forDirectory ? dir_->entity(entity->name()) : nullptr;
       isSameEntity(kept.get(), *entity)) {
-    if (kept->kelNboAttrLogSa(demuxer_.out())) {
+    if (kept->stateAdapterOn(*demuxer_.out())) {
       throw AttrLogException(kept->fullName().str() + " is already on this connection");
     }
     entity = kept;

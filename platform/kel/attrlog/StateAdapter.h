@@ -132,7 +132,9 @@ template <class Adapter, class EntityType>
 Ptr<Entity::KelNboAttrLogSa> findOrCreateAdapter(EntityType& entity, Kel_BitSet flags,
                                                  unsigned syncMode, Ptr<NboAttrLog::Out> const& out,
                                                  PtrInterface* msgChannel) {
-  if (auto found = entity.kelNboAttrLogSa(validPtr(out))) {
+  auto found = entity.kelNboAttrLogSa(validPtr(out));
+  if (!found) found = entity.stateAdapterOn(*out);
+  if (found) {
     if (dynamic_cast<Adapter*>(found.get())) {
       found->kel_bitSet().bitsAre(Kel_BitSet::notificationBitMask(), flags);
       return found;

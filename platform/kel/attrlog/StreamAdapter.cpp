@@ -9,6 +9,7 @@
 namespace Kel {
 
 using NboAttrLog::Demuxer;
+using NboAttrLog::Receiver;
 
 StreamAdapter::SyncMode StreamAdapter::SyncModeInstance(std::uint32_t number) {
   auto const mode = static_cast<SyncMode>(number);
@@ -28,7 +29,19 @@ StreamAdapter::StreamAdapter(Listening listening, Kel_BitSet flags, unsigned syn
   isWeakReferenceIs(flags.bit(Kel_BitSet::WeakReference));
 }
 
-StreamAdapter::~StreamAdapter() { flowOutDel(); }
+StreamAdapter::~StreamAdapter() {
+  unbind();  // It is still bound only if its constructor has failed.
+}
+
+void StreamAdapter::rawNotifierIs(Entity const* entity) {
+  if (entity == rawNotifier()) return;
+  if (Demuxer* const demuxer = rawNotifier() ? streamDemuxer() : nullptr) {
+    if (auto const* const binding = demuxer->binding(*this)) Receiver::onUnbound(*binding);
+  }
+  link_.unlink();
+  if (entity) const_cast<Entity*>(entity)->adapters_.pushFront(link_);
+  NotifieeConst::rawNotifierIs(entity);
+}
 
 void StreamAdapter::onNotificationException(AttributeId /*id*/) {
   Demuxer* const demuxer = streamDemuxer();
@@ -68,15 +81,18 @@ void StreamAdapter::flowOutDel() noexcept {
   flowOut_ = nullptr;
 }
 
+void StreamAdapter::unbind() noexcept {
+  Demuxer* const demuxer = streamDemuxer();
+  if (demuxer && demuxer->binding(*this)) demuxer->reactorDel(entityId_);
+  flowOutDel();
+}
+
 void StreamAdapter::doNotification(AttributeId /*id*/, void* /*key*/) {}
 
 void StreamAdapter::doRemountSelf(Ptr<NboAttrLog::Out> const& out) {
   Ptr<StreamAdapter> const self(this);
   Ptr<NboAttrLog::Out> target = out;  // `out` may be `out_`.
-  if (Demuxer* const old = streamDemuxer(); old && old->binding(*this)) {
-    old->reactorDel(entityId_);
-  }
-  flowOutDel();
+  unbind();
   out_ = std::move(target);
   doAssignEntityId();
 }

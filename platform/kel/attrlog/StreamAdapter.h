@@ -104,6 +104,7 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
   StreamAdapter(Listening listening, Kel_BitSet flags, unsigned syncMode,
                 Ptr<NboAttrLog::Out> const& out, PtrInterface* msgChannel);
 
+  void rawNotifierIs(Entity const* entity) override;
   /// The entity's full name, for an error's text.
   std::string entityName() const;
 
@@ -112,6 +113,7 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
   friend class NboAttrLog::Sender;
 
   void flowOutDel() noexcept;
+  void unbind() noexcept;
 
   Ptr<NboAttrLog::Out> out_;
   Ptr<NboAttrLog::FlowOut> flowOut_;
@@ -119,6 +121,7 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
   EntityId entityId_;
   SyncMode syncMode_;
   bool unifiedEntityId_ = false;
+  AdapterLink link_{*this};
 };
 
 }  // namespace Kel

@@ -12,9 +12,11 @@
 
 namespace Kel {
 
+class StreamAdapter;
 namespace NboAttrLog {
+class Demuxer;
 class Out;
-}
+}  // namespace NboAttrLog
 
 // The attributes that the runtime declares.
 inline constexpr AttributeId kFwkKeyId = 0;
@@ -41,6 +43,14 @@ class KEL_EXPORT NotifieeList {
   ListRaw<PtrInterface::NotifieeConst> members_;
   std::uint32_t size_ = 0;
   std::uint32_t version_ = 0;
+};
+
+/// The place of a state adapter among those of its entity, which it keeps whether it listens or
+/// not.
+struct AdapterLink : ListLink {
+  explicit AdapterLink(StreamAdapter& owner) noexcept : adapter(owner) {}
+
+  StreamAdapter& adapter;
 };
 
 /// An entity, and all that watches or replicates it, belongs to one thread.
@@ -75,22 +85,25 @@ class KEL_EXPORT Entity : public HashMapMember {
 
   // Replication. An entity has one state adapter for each output that it is on.
 
-  /// The adapter for that output, or null. A null output finds the first adapter that has none, or
-  /// that shares its id with another output or with the peer.
+  /// The adapter on that output, also if it is switched off or a zombie. Null if there is none.
+  Ptr<KelNboAttrLogSa> stateAdapterOn(NboAttrLog::Out const& out) const noexcept;
+  /// The adapter for that output among those that listen, or null. A null output finds the first
+  /// that has none, or that shares its id with another output or with the peer.
   virtual Ptr<KelNboAttrLogSa const> kelNboAttrLogSa(Ptr<NboAttrLog::Out const> const& out) const;
   virtual bool kelHasAttrLogInterface() const;
   virtual Ptr<KelNboAttrLogSa> kelNboAttrLogSa(Ptr<NboAttrLog::Out const> const& out);
   /// Another adapter of this entity that is on the same message channel as `given`, or null.
   virtual Ptr<KelNboAttrLogSa> kelNboAttrLogSaForMsgChannel(
       Ptr<KelNboAttrLogSa> const& given) const;
-  /// Finds the adapter for that output and replaces its notification bits, or makes one, which the
-  /// output's demultiplexer then holds. `syncMode` and `msgChannel` (which may be null) go only to
-  /// a new one. Nothing is written. Throws `RangeException` for a null output, and for an entity
-  /// that has no attribute-log interface.
+  /// Finds the adapter for that output, listening or not, and replaces its notification bits, or
+  /// makes one, which the output's demultiplexer then holds. `syncMode` and `msgChannel` (which may
+  /// be null) go only to a new one. Nothing is written. Throws `RangeException` for a null output,
+  /// and for an entity that has no attribute-log interface.
   virtual Ptr<KelNboAttrLogSa> kelNboAttrLogSaIs(Kel_BitSet flags, unsigned syncMode,
                                                  Ptr<NboAttrLog::Out> const& out,
                                                  PtrInterface* msgChannel);
-  /// Takes the adapter out of the output's demultiplexer and returns it. Null if there is none.
+  /// Takes the adapter out of the output's demultiplexer, listening or not, and returns it. Null if
+  /// there is none.
   virtual Ptr<KelNboAttrLogSa> kelNboAttrLogSaDel(Ptr<NboAttrLog::Out const> const& out);
 
   /// Whether `other`, which has this entity's type and name, was also made from the same further
@@ -110,18 +123,21 @@ class KEL_EXPORT Entity : public HashMapMember {
  protected:
   explicit Entity(Name name) noexcept : HashMapMember(std::move(name)) {}
 
-  /// Empties the notifiee list without telling anyone, and makes every uncounted link to this
-  /// entity null. A destructor calls it once it has made its last notification.
+  /// Takes the entity off its outputs, empties the notifiee list without telling anyone, and makes
+  /// every uncounted link to it null. A destructor calls it once it has made its last notification.
   void severLinks() noexcept;
 
  private:
+  friend class NboAttrLog::Demuxer;
   friend class PtrInterface::NotifieeConst;
+  friend class StreamAdapter;
   template <class T>
   friend class WeakPtr;
 
   void dropStateAdapters();
 
   NotifieeList notifiees_;
+  ListRaw<AdapterLink> adapters_;  // The newest first.
   ListRaw<WeakLink> weakLinks_;
   WeakPtr<Entity> parent_;
   AttributeId parentAttrId_ = 0;

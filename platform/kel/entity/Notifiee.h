@@ -75,7 +75,7 @@ class KEL_EXPORT PtrInterface::NotifieeConst : public PtrInterface, private List
   /// Each reactor interface of one entity hierarchy adds a bit of its own.
   void classTagIs(std::uint8_t tag) noexcept { classTags_ |= tag; }
   /// `notifierIs`, once the class has been checked.
-  void rawNotifierIs(Entity const* notifier);
+  virtual void rawNotifierIs(Entity const* notifier);
 
  private:
   friend class ListRaw<NotifieeConst>;
