@@ -9,6 +9,7 @@
 #include <kel/entity/Path.h>
 #include <kel/generic/ArgumentList.h>
 #include <kel/generic/Cursor.h>
+#include <kel/generic/Strep.h>
 #include <selvane/attrlog_out/StateAdapters.h>
 #include <selvane/types/FpgaPin.h>
 #include <selvane/types/SelvaneCardBase.h>

@@ -5,21 +5,15 @@
 #include <selvane/types/Relays.h>
 
 namespace Inventory {
-namespace {
-
-// Makes the relay of the level `Entity`.
-template <class Entity>
-auto KelNboAttrLogSaAdapter_Is(Kel::Ptr<Entity> const& entity, AdapterOf<Entity>& adapter) {
-  return Kel::makePtr<typename AdapterOf<Entity>::KelNboAttrLogSaAdapter_>(entity, &adapter);
-}
-
-}  // namespace
 
 template <class Entity, class Below>
 void AdapterLevel<Entity, Below>::startLevel(Kel::Ptr<Entity> const& entity) {
-  this->relayIs(KelNboAttrLogSaAdapter_Is(entity, this->self()));
+  using Relay = typename AdapterOf<Entity>::KelNboAttrLogSaAdapter_;
+  this->relayIs(Relay::KelNboAttrLogSaAdapter_Is(entity, &this->self()));
   // A flow-out that a reactor caused while a lower level was built has no word for this one.
   if (this->Kel::StreamAdapter::flowOut()) this->doThis();
+  // The transactions are filed under the id, and what reactors change meanwhile is written with it.
+  if (this->kel_bitSet().isActive()) this->doAssignEntityId();
   followSyncMode();
 }
 

@@ -6,10 +6,9 @@ using Kel::NboAttrLog::FlowOut;
 
 void beginFlush(StateAdapter& adapter, FlowOut& flowOut) {
   flowOut.kelDataBitsIs(flowOut.kelDataBits() & ~FlowOut::kRetry);
-  while (!flowOut.pendingAborts().empty()) {
-    Kel::AttributeId const id = flowOut.pendingAborts().front();
-    adapter.sendTransactionMarker(id, TransactionType::Abort, 0);
-    flowOut.pendingAbortDel(id);
+  for (auto id = flowOut.pendingAbortIterator(); id; ++id) {
+    adapter.sendTransactionMarker(*id, TransactionType::Abort, 0);
+    flowOut.pendingAbortDel(*id);
   }
 }
 

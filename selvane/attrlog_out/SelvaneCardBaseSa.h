@@ -26,7 +26,8 @@ class KEL_EXPORT SelvaneCardBase::KelNboAttrLogSa
   class FlowOut;
   using KelNboAttrLogSaAdapter_ = CardBaseRelay<SelvaneCardBase, KelNboAttrLogSa>;
 
-  /// For `kelNboAttrLogSaIs`. An adapter that is made otherwise has no id until `kelOnInit`.
+  /// For `kelNboAttrLogSaIs`. An adapter that is made otherwise has no id until `kelOnInit`, unless
+  /// it is made with the `Active` bit.
   KelNboAttrLogSa(Kel_BitSet flags, Kel::Ptr<SelvaneCardBase> const& entity, unsigned syncMode,
                   Kel::Ptr<Kel::NboAttrLog::Out> const& out, Kel::PtrInterface* msgChannel);
 

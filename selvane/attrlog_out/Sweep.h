@@ -74,10 +74,7 @@ bool sweepOrDefer(AdapterFor<Row>& adapter, Row const& row) {
   SweepResult const result = sweep(adapter, row);
   if (result != SweepResult::Finished) {
     scheduleFlowOut(adapter);
-    if (auto const& flowOut = adapter.flowOut()) {
-      dirtyIs(*flowOut, row, true);
-      if (result == SweepResult::Unfinished) flowOut->spoilPass();
-    }
+    if (auto const& flowOut = adapter.flowOut()) dirtyIs(*flowOut, row, true);
   }
   return result != SweepResult::Unfinished;
 }

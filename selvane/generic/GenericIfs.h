@@ -1,5 +1,5 @@
 // The generic interfaces of the six classes. Level.h has their operations; here are the handlers
-// that their relays call.
+// that their relays call. One without a key announces its whole collection, and is never deferred.
 #pragma once
 
 #include <selvane/generic/Level.h>
@@ -18,7 +18,9 @@ class SelvaneCardBase::GenericIf_ : public Level<SelvaneCardBase, RelayedGeneric
 
   void onIsNondestructing() { announce(*this, Attr::isNondestructing); }
   void onSmbus(Kel::Name const& key) { announce(*this, Attr::smbus, key); }
+  void onSmbus() { onAttribute(Attr::smbus.id); }
   void onMdioBus(Kel::Name const& key) { announce(*this, Attr::mdioBus, key); }
+  void onMdioBus() { onAttribute(Attr::mdioBus.id); }
 };
 
 class FpgaPin::GenericIf_ : public Level<FpgaPin, RelayedGenericIf> {
@@ -42,7 +44,9 @@ class SelvaneSlaveCard::GenericIf_ : public Level<SelvaneSlaveCard, SelvaneCardB
   void onDaughterDomain() { announce(*this, Attr::daughterDomain); }
   void onMainPowerDomain() { announce(*this, Attr::mainPowerDomain); }
   void onPowerController(Kel::Name const& key) { announce(*this, Attr::powerController, key); }
+  void onPowerController() { onAttribute(Attr::powerController.id); }
   void onPointOfLoad(Kel::Name const& key) { announce(*this, Attr::pointOfLoad, key); }
+  void onPointOfLoad() { onAttribute(Attr::pointOfLoad.id); }
   void onPinPowerGood() { announce(*this, Attr::pinPowerGood); }
   void onPinTempAlert() { announce(*this, Attr::pinTempAlert); }
   void onPinClkReset() { announce(*this, Attr::pinClkReset); }
@@ -60,8 +64,11 @@ class SelvaneSlaveCard::GenericIf_ : public Level<SelvaneSlaveCard, SelvaneCardB
   void onFpgaCrcCriticalPin(Kel::Name const& key) {
     announce(*this, Attr::fpgaCrcCriticalPin, key);
   }
+  void onFpgaCrcCriticalPin() { onAttribute(Attr::fpgaCrcCriticalPin.id); }
   void onPciFpga(Kel::Name const& key) { announce(*this, Attr::pciFpga, key); }
+  void onPciFpga() { onAttribute(Attr::pciFpga.id); }
   void onPartialReconfig(Kel::Name const& key) { announce(*this, Attr::partialReconfig, key); }
+  void onPartialReconfig() { onAttribute(Attr::partialReconfig.id); }
 };
 
 class SelvanePcieLinecard::GenericIf_

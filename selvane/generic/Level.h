@@ -64,6 +64,15 @@ class Level : public Below {
     return cursor(id, &name);
   }
 
+  Entity const* entityPtr() const noexcept override {
+    return static_cast<Entity*>(this->rawNotifier());
+  }
+  Entity* entityPtr() noexcept override { return static_cast<Entity*>(this->rawNotifier()); }
+
+  Kel::Ptr<typename Entity::GenericIf_> genericIfCloneTyped() const {
+    return static_cast<typename Entity::GenericIf_*>(this->genericIfClone().get());
+  }
+
  protected:
   using Below::Below;
 

@@ -101,7 +101,8 @@ void openType(Kel::IntrospectionReactor& reactor, Kel::KelType& type, unsigned s
     type.constructorArgNameQEnq(parameter.name);
     type.constructorArgTypeQEnq(parameter.type);
   }
-  for (auto const& inherited : type.base()->attributeQ()) {
+  for (Kel::KelType::AttributeQIteratorConst inherited(type.base()->attributeQ()); inherited;
+       ++inherited) {
     addAttribute(reactor, type, inherited->derivedCopy(&type));
   }
 }

@@ -22,11 +22,6 @@ class LinecardRelay;
 template <class Entity, class Reactor>
 class FabriccardRelay;
 
-/// A relay's uncounted link to its reactor, which clears it before it dies.
-struct BackPointer {
-  Kel::PtrInterface::NotifieeConst* reactor = nullptr;
-};
-
 /// A reactor that is not on its entity's list itself. Each class level adds a relay, which is a
 /// reactor of that level's own interface, and only that of the last level stays registered.
 template <class Framework>
@@ -43,7 +38,7 @@ class KEL_EXPORT Relayed : public Framework {
   ~Relayed() override {
     for (std::size_t level = depth_; level-- > 0;) {
       levels_[level].relay->notifierIs(nullptr);
-      levels_[level].backPointer->reactor = nullptr;
+      levels_[level].disown(*levels_[level].relay);
     }
   }
 
@@ -72,7 +67,9 @@ class KEL_EXPORT Relayed : public Framework {
   template <class Relay>
   void relayIs(Kel::Ptr<Relay> const& relay) {
     if (depth_ > 0) ownRelay().isRegisteredNotifieeIs(false);
-    levels_.at(depth_) = {relay, relay.get()};
+    levels_.at(depth_) = {relay, [](Kel::Entity::NotifieeConst& own) {
+                            static_cast<Relay&>(own).kelReactorAdapterIs(nullptr);
+                          }};
     ++depth_;
     this->rawNotifierIs(relay->rawNotifier());
   }
@@ -80,7 +77,8 @@ class KEL_EXPORT Relayed : public Framework {
  private:
   struct Level {
     Kel::Ptr<Kel::Entity::NotifieeConst> relay;
-    BackPointer* backPointer = nullptr;
+    void (*disown)(Kel::Entity::NotifieeConst& relay) =
+        nullptr;  // Only it knows the relay's class.
   };
 
   std::array<Level, 3> levels_;

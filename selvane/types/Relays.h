@@ -11,9 +11,20 @@
 namespace Inventory {
 
 template <class Entity, class Reactor>
-class RootRelay : public Entity::Notifiee, public BackPointer {
+class RootRelay : public Entity::Notifiee {
  public:
-  RootRelay(Kel::Ptr<Entity> const& entity, Reactor* owner) : BackPointer{owner} {
+  // Each kind of reactor makes the relay of its own level with one of these. Never null.
+  static auto KelNboAttrLogSaAdapter_Is(Kel::Ptr<Entity> const& entity,
+                                        Kel::Ptr<Reactor> const& reactor) {
+    return Kel::makePtr<typename Reactor::KelNboAttrLogSaAdapter_>(entity, reactor);
+  }
+  static auto GenericIf_Adapter_Is(Kel::Ptr<Entity> const& entity,
+                                   Kel::Ptr<Reactor> const& reactor) {
+    return Kel::makePtr<typename Reactor::GenericIf_Adapter_>(entity, reactor);
+  }
+
+  RootRelay(Kel::Ptr<Entity> const& entity, Kel::Ptr<Reactor> const& reactor)
+      : reactor_(reactor.get()) {
     this->isRegisteredNotifieeIs(true);
     RootRelay::notifierIs(entity);
     this->isWeakReferenceIs(true);
@@ -24,10 +35,10 @@ class RootRelay : public Entity::Notifiee, public BackPointer {
   void hasNotificationActiveIs(bool active) override {
     if (active == this->hasNotificationActive()) return;
     Entity::Notifiee::hasNotificationActiveIs(active);
-    if (reactor && !this->kelMarkedForDeletion()) reactor->hasNotificationActiveIs(active);
+    if (reactor_ && !this->kelMarkedForDeletion()) reactor_->hasNotificationActiveIs(active);
   }
 
-  Kel::PtrInterface::NotifieeConst* kelRawReactor() const final { return reactor; }
+  Kel::PtrInterface::NotifieeConst* kelRawReactor() const final { return reactor_; }
 
   void notifierIs(Kel::Ptr<Kel::PtrInterface const> const& notifier) override {
     this->rawNotifierIs(Kel::entityCast<Entity>(notifier.get()));
@@ -46,20 +57,29 @@ class RootRelay : public Entity::Notifiee, public BackPointer {
   void onIsNondestructing() override { relay(&Reactor::onIsNondestructing); }
 
   /// Null once the reactor is gone.
-  Kel::Ptr<Reactor> kelReactorAdapter() const { return static_cast<Reactor*>(reactor); }
+  Kel::Ptr<Reactor> kelReactorAdapter() const { return reactor_; }
+  /// The reactor is not counted, and has to take itself out again before it dies.
+  void kelReactorAdapterIs(Kel::Ptr<Reactor> const& reactor) noexcept { reactor_ = reactor.get(); }
 
  protected:
   /// A reactor that runs code which may let go of it holds itself meanwhile.
-  template <class Handler, class... Key>
-  void relay(Handler handler, Key&&... key) const {
-    if (reactor) (static_cast<Reactor*>(reactor)->*handler)(std::forward<Key>(key)...);
+  template <class Level>
+  void relay(void (Level::*handler)()) const {
+    if (reactor_) (reactor_->*handler)();
+  }
+  template <class Level, class Key>
+  void relay(void (Level::*handler)(Key), Kel::Name&& key) const {
+    if (reactor_) (reactor_->*handler)(std::move(key));
   }
 
   /// A collection has changed as a whole. Only a generic interface has a use for that.
   template <Collection Row>
   void relayWhole(Row const& row) const {
-    if (auto const held = kelReactorAdapter()) held->onAttribute(row.id);
+    if (reactor_ && std::is_base_of_v<Kel::GenericIf, Reactor>) reactor_->onAttribute(row.id);
   }
+
+ private:
+  Reactor* reactor_;
 };
 
 template <class Entity, class Reactor>

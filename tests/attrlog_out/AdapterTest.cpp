@@ -2,6 +2,7 @@
 #include "Link.h"
 
 #include <kel/attrlog/Demuxer.h>
+#include <selvane/types/Relays.h>
 
 #include <optional>
 
@@ -195,6 +196,55 @@ TEST_F(Adapter, BeginsAndEndsTransactionsWithItsSyncModeOnlyWhileActive) {
   adapter->kel_bitSet().isActiveIs(true);
   adapter->syncModeIs(Sa::SyncMode::Synchronised);
   EXPECT_FALSE(card->pciFpga("fpga") || card->smbus("bus"));
+}
+
+TEST_F(Adapter, HasItsIdWhenItsConstructorBeginsOrEndsTransactions) {
+  auto const beginning = card->kelNboAttrLogSaIs(Bits::of(Bits::Active), 2, other.out(), nullptr);
+  EXPECT_TRUE(other.out()->demuxer()->flowIn(beginning->entityId()));
+
+  struct Reactor : Card::Notifiee {
+    void onSmbus(Kel::Name) override { notifier()->mdioBusNotify("answer"); }
+  } reactor;
+  reactor.notifierIs(card);
+  reactor.isRegisteredNotifieeIs(true);
+  card->newSmbus("stale");
+  on(link, Bits::of(Bits::Active));
+  EXPECT_THAT(link.take(), testing::ElementsAre(testing::EndsWith("-259 answer")));
+}
+
+TEST_F(Adapter, WhoseConstructorFailsAfterThatIsNotLeftBound) {
+  struct Failing : Sa {
+    Failing(Ptr<Card> const& card, Link& link, Kel::EntityId& id)
+        : Sa(Bits::of(Bits::Active), card, 2, link.out(), nullptr) {
+      id = entityId();
+      throw std::runtime_error("constructor");
+    }
+  };
+  Kel::EntityId id;
+  EXPECT_THROW(makePtr<Failing>(card, link, id), std::runtime_error);
+  EXPECT_TRUE(id.isValid());
+  EXPECT_FALSE(link.out()->demuxer()->reactor(id) || link.out()->demuxer()->flowIn(id));
+}
+
+TEST_F(Adapter, HearsThroughARelayThatPointsToItButNotOfWholeCollections) {
+  struct Counting : Sa {
+    using Sa::Sa;
+    void onAttribute(Kel::AttributeId) override { ++calls; }
+    int calls = 0;
+  };
+  auto const adapter = makePtr<Counting>(Bits(), card, 1, link.out(), nullptr);
+  link.sync(card);
+  auto const second = Sa::KelNboAttrLogSaAdapter_::KelNboAttrLogSaAdapter_Is(card, adapter);
+  second->onSmbus();
+  second->onPciFpga();
+  EXPECT_EQ(adapter->calls, 0);
+
+  card->ecbFanOnPinIdIs(1);
+  second->kelReactorAdapterIs(nullptr);
+  card->ecbFanOnPinIdIs(2);
+  second->kelReactorAdapterIs(adapter);
+  card->ecbFanOnPinIdIs(3);
+  EXPECT_LINES(link.take(), "514=01", "514=01", "514=02", "514=03", "514=03");
 }
 
 TEST_F(Adapter, MovesToAnotherEntity) {

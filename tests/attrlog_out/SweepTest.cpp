@@ -149,21 +149,26 @@ TEST_F(Sweep, ThatAReannouncementLeavesUnfinishedIsLeftToTheFlush) {
 }
 
 TEST_F(Sweep, ThatIsLeftOpenOutsideAFlushPutsOffTheEndOfTheFirstSync) {
-  for (bool const reannounce : {false, true}) {
+  using Sa = Card::KelNboAttrLogSa;
+  std::pair<char const*, std::function<void(Sa&)>> const entries[] = {
+      {"sweep", [](Sa& sa) { EXPECT_FALSE(sa.kelHandleSmbusSerializeColl()); }},
+      {"re-announcement", [](Sa& sa) { sa.kelInstantiateSerialize(); }},
+      {"flush", [&](Sa& sa) {
+         card->smbusNotify(keys[0]);
+         EXPECT_EQ(sa.handleAttrFlowOut(258), 258);
+       }}};
+  for (auto const& [name, enter] : entries) {
     Link second(kNarrow);
     second.attach(card);
     second.take();
     for (Lines lines; lines != Lines{"514=00"}; lines = second.step()) ASSERT_FALSE(second.idle());
     auto const copy = second.replica()->smbus(keys[2]);
 
-    if (reannounce) {
-      second.adapter(card)->kelInstantiateSerialize();
-    } else {
-      EXPECT_FALSE(second.adapter(card)->kelHandleSmbusSerializeColl());
-    }
-    EXPECT_EQ(second.drain().back(), "sync 1") << reannounce;
-    EXPECT_EQ(second.replica()->smbus(keys[2]), copy) << reannounce;
+    enter(*second.adapter(card));
+    EXPECT_EQ(second.drain().back(), "sync 1") << name;
+    EXPECT_EQ(second.replica()->smbus(keys[2]), copy) << name;
   }
+  link.drain();
 }
 
 }  // namespace

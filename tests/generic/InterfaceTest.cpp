@@ -1,6 +1,7 @@
 // The interface as an object: its type, its entity, and its place on that entity's list.
 #include "ByName.h"
 
+#include <selvane/generic/GenericIfs.h>
 #include <support/Allocations.h>
 #include <support/Pump.h>
 
@@ -80,6 +81,26 @@ TEST_F(GenericInterface, ClonesItsTypeAndEntityButNotItsClientsOrItsState) {
   EXPECT_EQ(clone->genericIfType(), SelvaneCardBase::_fwkType());
   EXPECT_THAT(ofClone->heard(), ElementsAre("258[bus]"));
   EXPECT_THAT(ofOriginal->heard(), IsEmpty());
+}
+
+TEST_F(GenericInterface, AsItsOwnClassGivesATypedCloneAndEntityAndAnnouncesWholeCollections) {
+  using Own = SelvanePcieLinecard::GenericIf_;
+  Kel::Ptr<Own> const clone = static_cast<Own&>(*interface).genericIfCloneTyped();
+  SelvanePcieLinecard const* const entity = std::as_const(*clone).entityPtr();
+  EXPECT_EQ(card, entity);
+  clone->entityPtr()->minAddrIs({2, 0, 0, 0, 0, 1});
+  EXPECT_THAT(listener->heard(), ElementsAre("514"));
+
+  clone->clientIs(listener);
+  clone->activityIs(Kel::makePtr<Kel::Activity>());
+  clone->onSmbus();
+  clone->onMdioBus();
+  clone->onPowerController();
+  clone->onPointOfLoad();
+  clone->onFpgaCrcCriticalPin();
+  clone->onPciFpga();
+  clone->onPartialReconfig();
+  EXPECT_THAT(listener->heard(), ElementsAre("258", "259", "389", "390", "406", "407", "408"));
 }
 
 TEST_F(GenericInterface, ToAValueOrAnArgumentListClonesWhatItHolds) {

@@ -1,7 +1,6 @@
 // From an entity to its string representation, and from that to an interface.
 #include "ByName.h"
 
-#include <kel/entity/Path.h>
 #include <selvane/InvSelvaneCard.h>
 
 namespace Testing {
@@ -19,7 +18,9 @@ class Path : public testing::Test {
   ~Path() override { Kel::Dir::root()->entryDel("chassis"); }
 
   static Kel::Ptr<Kel::Entity> resolve(Kel::String8 const& path) {
-    return entityIn(Kel::validPtr(Kel::Entity::_fwkType()->genericIfFromStrep(path, false)));
+    auto entity = entityIn(Kel::validPtr(Kel::Entity::_fwkType()->genericIfFromStrep(path, false)));
+    EXPECT_EQ(Kel::strepToValue(path, *Kel::Entity::_fwkType()), entity);
+    return entity;
   }
 
   Kel::Ptr<Kel::Dir> const chassis = Kel::makePtr<Kel::Dir>("chassis");

@@ -88,7 +88,7 @@ TEST_F(Replay, DefersWhatAClientChangesToTheNextRun) {
   EXPECT_FALSE(activity->hasPending());
 }
 
-TEST_F(Replay, ThatAClientCutsShortLeavesTheRestToTheNextRun) {
+TEST_F(Replay, ThatAClientCutsShortLosesItsOwnRestAndNoMore) {
   Interface const other = wrap(card);
   other->activityIs(activity);
   auto const sameInterface = listenTo(interface);
@@ -102,13 +102,13 @@ TEST_F(Replay, ThatAClientCutsShortLeavesTheRestToTheNextRun) {
   EXPECT_THAT(sameInterface->heard(), ElementsAre("258[a]"));
   EXPECT_THAT(otherInterface->heard(), IsEmpty());
 
-  EXPECT_THAT(run(), ElementsAre("259[b]", "386", "387"));
+  EXPECT_THAT(run(), IsEmpty());
   EXPECT_THAT(otherInterface->heard(), ElementsAre("258[a]", "259[b]", "386", "387"));
 
-  card->minAddrIs(kAddress);
-  listener->whenNextTold(fail);
-  EXPECT_THROW(activity->run(), std::runtime_error);
-  EXPECT_THAT(run(), ElementsAre("386")) << "what was announced is not tried again";
+  card->maxAddrIs(kAddress);
+  EXPECT_THAT(run(), ElementsAre("387"));
+  card->mdioBusIs("c");
+  EXPECT_THAT(run(), ElementsAre("259")) << "it stands for the key that was dropped, too";
 }
 
 TEST_F(Replay, TellsAClientNoMoreOnceItHasUnsubscribed) {

@@ -13,10 +13,10 @@ NboAttrLog::DemuxerManager::~DemuxerManager() {
   if (threadManager == this) threadManager = nullptr;
 }
 
-std::vector<Ptr<NboAttrLog::Demuxer>> NboAttrLog::DemuxerManager::nboDemuxers() const {
+CopyIterator<Ptr<NboAttrLog::Demuxer>> NboAttrLog::DemuxerManager::nboDemuxerIterator() const {
   std::vector<Ptr<Demuxer>> copy;
   for (Demuxer& demuxer : demuxers_) copy.emplace_back(&demuxer);
-  return copy;
+  return CopyIterator(std::move(copy));
 }
 
 Ptr<NboAttrLog::DemuxerManager> globalNboAttrLogDemuxerManager() {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <kel/attrlog/Demuxer.h>
-
-#include <vector>
+#include <kel/core/CopyIterator.h>
 
 namespace Kel {
 namespace NboAttrLog {
@@ -12,8 +11,8 @@ class KEL_EXPORT DemuxerManager : public PtrInterface {
  public:
   ~DemuxerManager() override;
 
-  /// In the order of their creation. It is a copy, since reactors may make and end connections.
-  std::vector<Ptr<Demuxer>> nboDemuxers() const;
+  /// In the order of their creation. Reactors may make and end connections meanwhile.
+  CopyIterator<Ptr<Demuxer>> nboDemuxerIterator() const;
   /// The demultiplexer takes itself out again.
   void demuxerIs(Demuxer& demuxer) noexcept { demuxers_.pushBack(demuxer); }
 

@@ -1,6 +1,7 @@
 // What a state adapter still has to write.
 #pragma once
 
+#include <kel/core/CopyIterator.h>
 #include <kel/core/ListRaw.h>
 #include <kel/core/Name.h>
 #include <kel/core/Ptr.h>
@@ -41,6 +42,8 @@ class KEL_EXPORT FlowOut : public PtrInterface, private ListLink {
   /// The data bit by which a writer tells the flush that it met an entity without an id.
   static constexpr std::uint8_t kRetry = 0x10;
 
+  using PendingAbortIterator = CopyIterator<AttributeId>;
+
   /// Where a suspended sweep goes on.
   struct Bookmark {
     AttributeId collection = 0;
@@ -60,7 +63,11 @@ class KEL_EXPORT FlowOut : public PtrInterface, private ListLink {
 
   /// There is one bookmark, whichever collection it speaks of.
   std::optional<Bookmark> const& bookmark() const noexcept { return bookmark_; }
-  void bookmarkIs(std::optional<Bookmark> bookmark) noexcept { bookmark_ = std::move(bookmark); }
+  /// A pass comes back to a sweep that it has suspended itself. Any other spoils it.
+  void bookmarkIs(std::optional<Bookmark> bookmark) noexcept {
+    bookmark_ = std::move(bookmark);
+    if (bookmark_ && !beingServed_) spoilPass();
+  }
 
   std::uint8_t kelDataBits() const noexcept { return dataBits_; }
   /// Setting the retry flag is a deferral.
@@ -71,7 +78,7 @@ class KEL_EXPORT FlowOut : public PtrInterface, private ListLink {
   bool mustRetry() const noexcept { return (dataBits_ & kRetry) != 0; }
 
   /// The collections whose transactions were begun and will not be ended.
-  std::vector<AttributeId> const& pendingAborts() const noexcept { return pendingAborts_; }
+  PendingAbortIterator pendingAbortIterator() const { return PendingAbortIterator(pendingAborts_); }
   void pendingAbortIs(AttributeId id) {
     pendingAbortDel(id);
     pendingAborts_.push_back(id);
@@ -111,6 +118,7 @@ class KEL_EXPORT FlowOut : public PtrInterface, private ListLink {
   Pass pass_;
   AttributeId attrId_ = 0;
   std::uint8_t dataBits_ = 0;
+  bool beingServed_ = false;
 };
 
 /// Takes the bookmark out of a flow-out.

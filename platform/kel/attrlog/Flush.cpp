@@ -82,6 +82,7 @@ void Sender::serve(FlowOut& flowOut, ListRaw<FlowOut>& waiting) {
   scheduled_.pushBack(flowOut);  // The others have their turns before its next.
   flowOut.pass_.begun = true;
   try {
+    ScopedValue const serving(flowOut.beingServed_, true);
     flowOut.pass_.resumeAt = adapter->handleAttrFlowOut(start);
     if (adapter->flowOut() != &flowOut) return;
     if (flowOut.pass_.resumeAt == 0) endPass(*adapter, flowOut);

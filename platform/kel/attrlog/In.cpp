@@ -4,8 +4,6 @@
 #include <kel/attrlog/Exceptions.h>
 #include <kel/type/KelType.h>
 
-#include <algorithm>
-
 namespace Kel {
 namespace NboAttrLog {
 namespace {
@@ -25,12 +23,6 @@ In::~In() = default;
 
 bool In::isOpen() const noexcept { return demuxer_ && demuxer_->isOpen(); }
 
-String8 In::nextString() {
-  std::uint32_t const length = nextU32();
-  if (length > remaining()) throw AttrLogException("a string runs past the end of its record");
-  return std::string_view(reinterpret_cast<char const*>(nextBytes(length).data()), length);
-}
-
 Entity* In::nextEntityOfType(KelType const* type) {
   EntityId const id = nextEntityId();
   StreamAdapter* const adapter = demuxer_ ? demuxer_->reactor(id) : nullptr;
@@ -42,18 +34,6 @@ Entity* In::nextEntityOfType(KelType const* type) {
   }
   return entity;
 }
-
-void In::readPositionIs(std::size_t position) {
-  if (position > payload_.size()) throwPastEnd();
-  position_ = position;
-}
-
-void In::overwrite(std::size_t position, std::span<std::byte const> bytes) {
-  if (position > payload_.size() || bytes.size() > payload_.size() - position) throwPastEnd();
-  std::copy(bytes.begin(), bytes.end(), payload_.subspan(position).begin());
-}
-
-void In::throwPastEnd() { throw AttrLogException("the payload runs past the end of its record"); }
 
 void In::throwUnknownId(Entity const& entity, AttributeId id) const {
   throw AttrLogReferenceException("attribute " + entity.attributeString(id).str() + " of " +

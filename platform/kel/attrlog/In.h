@@ -1,8 +1,8 @@
 // The input from which the payload of a record is read.
 #pragma once
 
+#include <kel/attrlog/ByteConnection.h>
 #include <kel/attrlog/ByteQueue.h>
-#include <kel/attrlog/Wire.h>
 #include <kel/entity/Entity.h>
 
 #include <span>
@@ -11,9 +11,8 @@ namespace Kel::NboAttrLog {
 
 class Demuxer;
 
-/// Shows one payload at a time. Every read, seek and overwrite that would leave it throws
-/// `AttrLogException` instead.
-class KEL_EXPORT In : public PtrInterface {
+/// Holds what a connection has received, and also reads what stands for an entity.
+class KEL_EXPORT In : public ByteConnection::In {
  public:
   /// An input that shows a copy of `payload`, for `handleAttrDeserialization` and
   /// `newEntityFromAttrLog`. References are resolved by `demuxer`, or to null without one.
@@ -25,19 +24,7 @@ class KEL_EXPORT In : public PtrInterface {
   /// Whether the input belongs to a connection that can still carry records.
   bool isOpen() const noexcept;
 
-  bool nextbool() { return nextU8() != 0; }
-  std::uint8_t nextU8() { return next<std::uint8_t>(); }
-  std::uint16_t nextU16() { return next<std::uint16_t>(); }
-  std::uint32_t nextU32() { return next<std::uint32_t>(); }
-  std::int32_t nextint() { return static_cast<std::int32_t>(nextU32()); }
   EntityId nextEntityId() { return EntityId(next<std::uint64_t>()); }
-  String8 nextString();
-  /// The bytes stay valid until the next record is shown.
-  std::span<std::byte const> nextBytes(std::size_t count) {
-    if (count > remaining()) throwPastEnd();
-    position_ += count;
-    return payload_.subspan(position_ - count, count);
-  }
 
   /// Reads an entity id and resolves it. Null if it stands for nothing. Throws
   /// `AttrLogEntityException` if it stands for an entity that is no `T`.
@@ -52,36 +39,20 @@ class KEL_EXPORT In : public PtrInterface {
     if (unknownId_ != EntityId()) throwUnknownId(entity, id);
   }
 
-  /// Counted from the start of the payload.
-  std::size_t readPosition() const noexcept { return position_; }
-  void readPositionIs(std::size_t position);
-  std::size_t remaining() const noexcept { return payload_.size() - position_; }
-
-  /// Replaces bytes of the payload. The read position stays.
-  void overwrite(std::size_t position, std::span<std::byte const> bytes);
-
  private:
   friend class Demuxer;
   friend class Receiver;
 
-  template <class T>
-  T next() {
-    return loadNumber<T>(nextBytes(sizeof(T)).data());
-  }
   Entity* nextEntityOfType(KelType const* type);
-  [[noreturn]] static void throwPastEnd();
   [[noreturn]] void throwUnknownId(Entity const& entity, AttributeId id) const;
 
   void payloadIs(std::span<std::byte> payload) noexcept {
-    payload_ = payload;
-    position_ = 0;
+    ByteConnection::In::payloadIs(payload);
     unknownId_ = {};
   }
 
   Ptr<Demuxer> demuxer_;
-  ByteQueue received_;
-  std::span<std::byte> payload_;  // Within `received_`.
-  std::size_t position_ = 0;
+  ByteQueue received_;  // The payload lies within it.
   EntityId unknownId_;
 };
 

@@ -35,7 +35,7 @@ std::span<std::byte> Receiver::nextSection(PayloadSection expected) {
     throw AttrLogException("an orphan record has a wrong section");
   }
   std::size_t const length = in_.nextBytes(in_.nextU32()).size();
-  return in_.payload_.subspan(in_.readPosition() - length, length);
+  return in_.payload().subspan(in_.readPosition() - length, length);
 }
 
 void Receiver::readOrphan() {

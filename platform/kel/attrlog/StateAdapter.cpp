@@ -65,7 +65,7 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
   if (!entity) return;
   Ptr<Demuxer> const own = streamDemuxer();
 
-  for (Ptr<Demuxer> const& demuxer : globalNboAttrLogDemuxerManager()->nboDemuxers()) {
+  for (auto demuxer = globalNboAttrLogDemuxerManager()->nboDemuxerIterator(); demuxer; ++demuxer) {
     Ptr<StreamAdapter> const adapter = demuxer->reactor(entityId());
     if (!adapter || entity != adapter->kelNotifierEntity() || !entityId().isOdd()) continue;
     BitAnchor const changing(adapter->kel_bitSet(), Kel_BitSet::ChangingSyncMode, true);

@@ -82,7 +82,7 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
   void msgChannelIs(MsgChannel::Constrainer::KelEntry* entry) noexcept { msgChannel_ = entry; }
   SyncMode syncMode() const noexcept { return syncMode_; }
 
-  /// 0 until `doAssignEntityId`.
+  /// 0 until `doAssignEntityId` or `doEntityIdIs`.
   EntityId entityId() const noexcept { return entityId_; }
   /// Whether the id came from the peer, or from another output.
   bool hasUnifiedEntityId() const noexcept { return unifiedEntityId_; }

@@ -65,7 +65,7 @@ void GenericIf::activityIs(Ptr<Activity> const& activity) {
   Ptr<Activity> const old = std::exchange(sm.activity_, activity);  // It may hold the interface.
   if (pendingAttribute_ == 0) return;
   if (activity) return activity->pending_.pushBack(sm);
-  replay(nullptr);
+  handleNotification(nullptr);
 }
 
 bool GenericIf::kelOnAttribute(AttributeId id, unsigned char* count) noexcept {
@@ -81,13 +81,13 @@ bool GenericIf::kelOnAttribute(AttributeId id, unsigned char* count) noexcept {
 }
 
 void GenericIf::defer(AttributeId id) noexcept {
-  if (pendingAttribute_ == 0 || id == kAllAttributes) {
+  if (pendingAttribute_ == 0) {
     pendingAttribute_ = id;
   } else if (pendingAttribute_ != id && pendingAttribute_ != kAllAttributes) {
     pendingAttribute_ = kSeveralAttributes;
   }
   ActivitySm& sm = audience_->sm;
-  if (sm.activity_ && !sm.isLinked()) sm.activity_->pending_.pushBack(sm);
+  if (!sm.isLinked()) sm.activity_->pending_.pushBack(sm);
 }
 
 void GenericIf::redispatch(ActivitySm* sm) noexcept {
@@ -104,24 +104,12 @@ GenericIf::Replaying::~Replaying() {
 
 void GenericIf::handleNotification(ActivityConfig* /*config*/) { pendingAttribute_ = 0; }
 
-void GenericIf::replay(ActivityConfig* config) {
-  Replaying const replaying(*this);
-  AttributeId const pending = pendingAttribute_;
-  try {
-    handleNotification(config);
-  } catch (...) {
-    // The attributes behind the one that failed have not been announced.
-    if (pending == kSeveralAttributes || pending == kAllAttributes) defer(pending);
-    throw;
-  }
-}
-
 void Activity::run() {
   struct Batch {
     Ptr<Activity> activity;
     ListRaw<ActivitySm> due{};
 
-    // What an exception left undone goes before what has come since.
+    // Those whom an exception kept waiting go before what has come since.
     ~Batch() {
       while (ActivitySm* const later = activity->pending_.front()) due.pushBack(*later);
       while (ActivitySm* const sm = due.front()) activity->pending_.pushBack(*sm);
@@ -129,7 +117,10 @@ void Activity::run() {
   } batch{this};
 
   while (ActivitySm* const sm = pending_.front()) batch.due.pushBack(*sm);
-  while (ActivitySm* const sm = batch.due.front()) sm->owner_.replay(this);
+  while (ActivitySm* const sm = batch.due.front()) {
+    sm->unlink();
+    sm->owner_.handleNotification(this);
+  }
 }
 
 }  // namespace Kel

@@ -62,7 +62,8 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
   /// As the pending attribute: a replay announces every attribute.
   static constexpr AttributeId kAllAttributes = -2;
 
-  /// Replays what was deferred, as the activity does. A client may let go of the interface.
+  /// Replays what was deferred, as the activity does. A client may let go of the interface. One
+  /// that throws ends the replay, and the attributes behind are not announced.
   virtual void handleNotification(ActivityConfig* config);
   /// Tells every client, and then throws what the first of them threw.
   void onAttribute(AttributeId id) override;
@@ -114,8 +115,7 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
   void clientIs(Ptr<Client> const& client);
   void clientDel(Ptr<Client> const& client) noexcept;
   /// With an activity the clients are told when that runs, and with null at once. What is pending
-  /// moves to the new activity, or is replayed now; if a client throws, the rest waits for the next
-  /// call.
+  /// moves to the new activity, or is replayed now.
   void activityIs(Ptr<Activity> const& activity);
 
   /// What the next replay is to announce: one attribute, one of the two constants above, or 0.
@@ -178,7 +178,6 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
   template <class Tell>
   void tellClients(Tell const& tell);
   void defer(AttributeId id) noexcept;
-  void replay(ActivityConfig* config);
 
   bool isConst_;
   AttributeId pendingAttribute_ = 0;

@@ -24,8 +24,8 @@ class KEL_EXPORT GenericIfEntity : public GenericIf {
   Ptr<GenericIf> genericIfClone() const override;
 
   /// Null if the interface holds no entity.
-  Entity const* entityPtr() const noexcept { return rawNotifier(); }
-  Entity* entityPtr() noexcept { return rawNotifier(); }
+  virtual Entity const* entityPtr() const noexcept { return rawNotifier(); }
+  virtual Entity* entityPtr() noexcept { return rawNotifier(); }
   /// Throws `InternalException` if the interface holds no entity.
   Entity& heldEntity() const {
     if (!rawNotifier()) throwNoEntity();

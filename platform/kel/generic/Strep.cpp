@@ -45,15 +45,17 @@ Ptr<Entity> resolve(std::string_view path) {
 
 }  // namespace
 
+void cannotConvert(String8 const& strep, KelType const& type) {
+  GenericIf::throwTypeException("cannot convert " + strep.str() + " to " + type.name().str());
+}
+
 Ptr<Entity> strepToValue(String8 const& strep, KelType const& type) {
   std::string_view const text = strep.view();
   auto const endsPath = [](char character) { return static_cast<unsigned char>(character) <= ' '; };
   std::string_view const path(text.begin(), std::find_if(text.begin(), text.end(), endsPath));
 
   Ptr<Entity> entity = resolve(path);
-  if (entity && !entity->fwkType()->isA(&type)) {
-    GenericIf::throwTypeException("cannot convert " + strep.str() + " to " + type.name().str());
-  }
+  if (entity && !entity->fwkType()->isA(&type)) cannotConvert(strep, type);
   if (path.size() != text.size()) {
     throwRangeException("junk at column " + std::to_string(path.size()) + " deserializing " +
                         strep.str());

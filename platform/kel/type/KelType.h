@@ -1,6 +1,7 @@
 // Type descriptors, and the registry in which they are found by name.
 #pragma once
 
+#include <kel/core/CopyIterator.h>
 #include <kel/entity/Entity.h>
 #include <kel/type/KelAttr.h>
 
@@ -19,6 +20,9 @@ class In;
 /// Descriptors are filled while their library loads; after that any thread may read them.
 class KEL_EXPORT KelType : public PtrInterface {
  public:
+  /// It is made from `attributeQ`.
+  using AttributeQIteratorConst = CopyIterator<Ptr<KelAttr>>;
+
   /// `base` is null for a type that has none.
   KelType(Name name, KelType* base);
   ~KelType() override;
