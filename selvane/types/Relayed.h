@@ -67,9 +67,7 @@ class KEL_EXPORT Relayed : public Framework {
   template <class Relay>
   void relayIs(Kel::Ptr<Relay> const& relay) {
     if (depth_ > 0) ownRelay().isRegisteredNotifieeIs(false);
-    levels_.at(depth_) = {relay, [](Kel::Entity::NotifieeConst& own) {
-                            static_cast<Relay&>(own).kelReactorAdapterIs(nullptr);
-                          }};
+    levels_.at(depth_) = {relay, &disown<Relay>};
     ++depth_;
     this->rawNotifierIs(relay->rawNotifier());
   }
@@ -77,9 +75,14 @@ class KEL_EXPORT Relayed : public Framework {
  private:
   struct Level {
     Kel::Ptr<Kel::Entity::NotifieeConst> relay;
-    void (*disown)(Kel::Entity::NotifieeConst& relay) =
-        nullptr;  // Only it knows the relay's class.
+    void (*disown)(Kel::Entity::NotifieeConst& relay) = nullptr;
   };
+
+  // The destructor does not know the classes of the relays.
+  template <class Relay>
+  KEL_HIDDEN static void disown(Kel::Entity::NotifieeConst& relay) {
+    static_cast<Relay&>(relay).kelReactorAdapterIs(nullptr);
+  }
 
   std::array<Level, 3> levels_;
   std::size_t depth_ = 0;
