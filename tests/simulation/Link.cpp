@@ -114,6 +114,10 @@ void Link::reannounceAny() {
   if (script_.oneIn(4)) {
     note(end, "announce", entity->name().view(), "again");
     adapter->doSerializeOrphan();
+  } else if (script_.oneIn(2)) {
+    Kel::AttributeId const start = script_.oneOf({0, 259, 389, 406});
+    note(end, "write what waits of", entity->name().view(), "from", start, "without a flush");
+    adapter->handleAttrFlowOut(start);
   } else {
     note(end, "announce the children of", entity->name().view(), "again");
     adapter->kelInstantiateSerialize();
