@@ -10,13 +10,14 @@ namespace Bench {
 namespace {
 
 // The names are the caller's own strings, and do not share their characters with the members'.
-template <std::int64_t Members>
+// A `Kel::Name` carries its hash. From a `std::string` one is made for each lookup.
+template <std::int64_t Members, class Name = Kel::Name>
 void find(benchmark::State& state) {
   auto const card = cardWithBuses(Members);
   std::vector<std::int64_t> order(Members);
   std::iota(order.begin(), order.end(), 0);
   std::shuffle(order.begin(), order.end(), std::mt19937(1));
-  std::vector<std::pair<Kel::Name, Inventory::Smbus::Bus*>> queries;
+  std::vector<std::pair<Name, Inventory::Smbus::Bus*>> queries;
   for (std::int64_t const index : order) {
     queries.emplace_back(memberName(index), card->smbus(memberName(index)).get());
     require(queries.back().second != nullptr, "the member exists");
@@ -32,6 +33,8 @@ void find(benchmark::State& state) {
 
 BENCHMARK(find<1000>)->Name("find/1000");
 BENCHMARK(find<100'000>)->Name("find/100000");
+BENCHMARK(find<1000, std::string>)->Name("find_string/1000");
+BENCHMARK(find<100'000, std::string>)->Name("find_string/100000");
 
 }  // namespace
 }  // namespace Bench

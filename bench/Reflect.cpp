@@ -42,9 +42,11 @@ void reflectSet(benchmark::State& state) {
 }
 
 // The names are the caller's own strings, and do not share their characters with the type's.
+// A `Kel::String8` carries its hash. From a `std::string` one is made for each lookup.
+template <class Name>
 void reflectLookup(benchmark::State& state) {
   Reflected const reflected;
-  std::vector<std::pair<Kel::String8, Kel::AttributeId>> names;
+  std::vector<std::pair<Name, Kel::AttributeId>> names;
   for (auto const& attr : reflected.card->fwkType()->attributeQ()) {
     names.emplace_back(attr->name().view(), attr->id());
   }
@@ -60,7 +62,8 @@ void reflectLookup(benchmark::State& state) {
 
 BENCHMARK(reflectGet)->Name("reflect_get");
 BENCHMARK(reflectSet)->Name("reflect_set");
-BENCHMARK(reflectLookup)->Name("reflect_lookup");
+BENCHMARK(reflectLookup<Kel::String8>)->Name("reflect_lookup");
+BENCHMARK(reflectLookup<std::string>)->Name("reflect_lookup_string");
 
 }  // namespace
 }  // namespace Bench
