@@ -20,6 +20,7 @@ class KEL_EXPORT FpgaPin : public Kel::Entity {
   /// `gpioPin` may be null.
   FpgaPin(Kel::Name name, Kel::Ptr<GpioPin> const& gpioPin, Kel::String8 fpgaName);
 
+  /// As with a card, a replica that leaves in this state lives until its own program clears it.
   void isNondestructingIs(bool nondestructing) override;
   Kel::KelType* fwkType() const override { return _fwkType(); }
   static Kel::KelType* _fwkType();

@@ -37,6 +37,9 @@ class KEL_EXPORT SelvaneCardBase : public Kel::Entity {
 
   explicit SelvaneCardBase(Kel::Name name);
 
+  /// The state is replicated. A replica that is deleted, replaced or detached in it lives until the
+  /// program at its own end clears it, even if its source cleared it and died: under a backlog the
+  /// deletion overtakes the value.
   void isNondestructingIs(bool nondestructing) override;
   Kel::KelType* fwkType() const override { return _fwkType(); }
   static Kel::KelType* _fwkType();

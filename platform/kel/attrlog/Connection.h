@@ -20,9 +20,8 @@ namespace Kel::NboAttrLog {
 ///     link.consume(send(link.output()));
 ///     link.receive(bytes);                 // whenever the stream has brought something
 ///
-/// A connection and its entities belong to one thread. Either end may change an entity, but changes
-/// that cross each other on the way are not reconciled. `isNondestructing` is replicated too, so a
-/// replica that is deleted, replaced or detached in that state lives on, as its source would.
+/// Either end may change an entity, but changes that cross each other on the way are not
+/// reconciled.
 class KEL_EXPORT Connection {
  public:
   struct Options {
@@ -42,6 +41,9 @@ class KEL_EXPORT Connection {
 
   /// The entities that the peer attaches appear in `dir`, which the connection holds. Throws
   /// `RangeException` for a null directory, and for a capacity of 0.
+  ///
+  /// The connection and its entities belong to the calling thread. A thread that accepts peers for
+  /// a worker must hand over the socket, and not a connection.
   Connection(Ptr<Dir> const& dir, Options const& options);
   explicit Connection(Ptr<Dir> const& dir);
   Connection(Connection const&) = delete;
@@ -49,6 +51,10 @@ class KEL_EXPORT Connection {
   /// Leaves the entities as they are, and those of the peer in the directory, where a new
   /// connection will bring the same objects up to date. Once that has begun, the old one must be
   /// given no more bytes: its records would undo newer ones.
+  ///
+  /// On the new one, entities that are only referred to arrive as new objects, and so do the FPGA
+  /// pins built on them. A card that was detached in between stays in the directory as `Local`, for
+  /// the program to remove.
   ~Connection();
 
   /// Announces `entity` for the peer's directory, whatever the room; `flush` sends all of it, and
@@ -62,8 +68,14 @@ class KEL_EXPORT Connection {
   /// attached too: until then the attribute that refers to it waits, and so may other deferred
   /// changes of the same entity. If it is a constructor argument of `entity`, it must be attached
   /// first, or this throws `EntityIdUnavailableException`.
+  ///
+  /// For each entity the connections must form a tree: a card on two links into one directory
+  /// echoes its changes for ever. And in a directory the name is the identity: if two peers attach
+  /// a card "c" of one type, the later one's state overwrites the earlier one at its own source,
+  /// unless that source has `peerReadOnly`.
   void attach(Ptr<Entity> const& entity);
-  /// Has the peer let go of `entity`. Does nothing unless this end attached it.
+  /// Has the peer let go of `entity`. Does nothing unless this end attached it. If it is still
+  /// referred to, later references to it make a second object at the peer.
   void detach(Ptr<Entity> const& entity);
 
   /// Writes what was deferred, as far as there is room.
@@ -81,13 +93,16 @@ class KEL_EXPORT Connection {
   /// Applies the records that `bytes` complete. They may be cut anywhere, and are copied.
   ///
   /// A bad record changes nothing, and throws: `AttrLogException`, `RangeException` for a null
-  /// member, or `InternalException` for one from a read-only peer. The records behind it are kept
-  /// for the next call, for which no bytes are needed. The replica may lack that record, though,
-  /// and a new connection is the way to be sure.
+  /// member, or `InternalException` for one from a read-only peer. The replica may lack that
+  /// record, and a new connection is the way to be sure. The records behind it wait: a caller that
+  /// goes on feeding must also call this without bytes until it returns, or they pile up.
   ///
   /// A reference to an entity that has died at this end is stored as null, and then throws
   /// `AttrLogReferenceException`. Even a swap of two pins does that to one that only the card held:
   /// so an end that is written to holds, or attaches, the entities that its cards refer to.
+  ///
+  /// What a reactor changes in a collection while that collection's stale members are being deleted
+  /// is not sent.
   ///
   /// A broken frame closes the connection, and so does a record too long to be sent. From then on
   /// `attach`, `flush` and `receive` throw `ConnectionClosedException`. The last two do not nest:
