@@ -26,8 +26,9 @@ bool isOnOpenConnection(StateAdapter const& adapter) {
 }  // namespace
 
 Ptr<StateAdapter> Entity::stateAdapterOn(Out const& out) const noexcept {
-  for (AdapterLink const& link : adapters_) {
-    if (link.adapter.nboAttrLogOut() == &out) return static_cast<StateAdapter*>(&link.adapter);
+  for (AdapterLink& link : adapters_) {
+    auto& adapter = static_cast<StateAdapter&>(link);
+    if (adapter.nboAttrLogOut() == &out) return &adapter;
   }
   return nullptr;
 }
@@ -92,8 +93,9 @@ std::uint64_t Entity::entityId(Ptr<Out const> const& out, bool /*isConstructorAr
 void Entity::dropStateAdapters() {
   Ptr<Entity> const self(this);
   auto const nextMounted = [this]() -> StreamAdapter* {
-    for (AdapterLink const& link : adapters_) {
-      if (link.adapter.nboAttrLogOut()) return &link.adapter;
+    for (AdapterLink& link : adapters_) {
+      auto& adapter = static_cast<StreamAdapter&>(link);
+      if (adapter.nboAttrLogOut()) return &adapter;
     }
     return nullptr;
   };
@@ -105,7 +107,7 @@ EntityId Demuxer::idElsewhere(StreamAdapter const& adapter) const noexcept {
   Entity const* const entity = adapter.kelNotifierEntity();
   if (!entity) return {};
   for (AdapterLink const& link : entity->adapters_) {
-    StreamAdapter const& other = link.adapter;
+    auto const& other = static_cast<StreamAdapter const&>(link);
     if (&other != &adapter && isFree(other.entityId())) return other.entityId();
   }
   EntityId const offered = MsgChannel::DeserializingEidAnchor::idFor(*entity);

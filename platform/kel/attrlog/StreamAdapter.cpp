@@ -38,8 +38,8 @@ void StreamAdapter::rawNotifierIs(Entity const* entity) {
   if (Demuxer* const demuxer = rawNotifier() ? streamDemuxer() : nullptr) {
     if (auto const* const binding = demuxer->binding(*this)) Receiver::onUnbound(*binding);
   }
-  link_.unlink();
-  if (entity) const_cast<Entity*>(entity)->adapters_.pushFront(link_);
+  AdapterLink::unlink();
+  if (entity) const_cast<Entity*>(entity)->adapters_.pushFront(*this);
   NotifieeConst::rawNotifierIs(entity);
 }
 

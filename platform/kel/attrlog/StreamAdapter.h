@@ -13,7 +13,7 @@ class KelAttr;
 /// The part of a state adapter that ties it to a connection: its id, its output and its flow-out.
 /// Where it would need an entity, an output, a demultiplexer or a flow-out and has none, it does
 /// nothing.
-class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
+class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst, private AdapterLink {
  public:
   enum class SyncMode : std::uint32_t { Synchronised = 1, Synchronising = 2 };
   enum class AttrTransactionType : std::uint8_t { Begin = 0, Abort = 1, End = 2 };
@@ -109,6 +109,7 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
   std::string entityName() const;
 
  private:
+  friend class Entity;
   friend class NboAttrLog::Demuxer;
   friend class NboAttrLog::Sender;
 
@@ -121,7 +122,6 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
   EntityId entityId_;
   SyncMode syncMode_;
   bool unifiedEntityId_ = false;
-  AdapterLink link_{*this};
 };
 
 }  // namespace Kel

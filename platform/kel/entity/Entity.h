@@ -45,13 +45,8 @@ class KEL_EXPORT NotifieeList {
   std::uint32_t version_ = 0;
 };
 
-/// The place of a state adapter among those of its entity, which it keeps whether it listens or
-/// not.
-struct AdapterLink : ListLink {
-  explicit AdapterLink(StreamAdapter& owner) noexcept : adapter(owner) {}
-
-  StreamAdapter& adapter;
-};
+/// The base by which a `StreamAdapter` is among its entity's adapters, whether it listens or not.
+class KEL_EXPORT AdapterLink : public ListLink {};
 
 /// An entity, and all that watches or replicates it, belongs to one thread.
 class KEL_EXPORT Entity : public HashMapMember {
