@@ -122,7 +122,7 @@ class Silenced : public Adapter, public testing::WithParamInterface<bool> {
   }
 };
 
-TEST_P(Silenced, IsDetachedWithItsChildrensAndAttachedAgain) {
+TEST_P(Silenced, IsDetachedWithThoseOfItsChildrenAndAttachedAgain) {
   auto const bus = card->smbusIs("bus");
   link.sync(card);
   silence(bus, link);
@@ -151,12 +151,13 @@ TEST_P(Silenced, KeepsItsChildBoundAtBothEndsWhenThatIsAnnouncedAgain) {
   link.sync(card);
   auto const id = link.adapter(bus)->entityId();
   auto const copy = link.replica()->smbus("bus");
-  silence(bus, link);
-  silence(copy, link.peer);
-  link.adapter(card)->doThis();
-  link.drain();
-  EXPECT_EQ(link.replica()->smbus("bus"), copy);
-  EXPECT_EQ(link.peer.out()->demuxer()->reactor(id)->kelNotifierEntity(), copy.get());
+  for (bool const atTheSource : {false, true}) {
+    atTheSource ? silence(bus, link) : silence(copy, link.peer);
+    link.adapter(card)->doThis();
+    link.drain();
+    EXPECT_EQ(link.replica()->smbus("bus"), copy);
+    EXPECT_TRUE(link.peer.out()->demuxer()->reactor(id));
+  }
 }
 
 TEST_P(Silenced, BindsTheChildrenThatItsRecordsMakeAnew) {

@@ -14,7 +14,7 @@ bool isSameEntity(Entity const* existing, Entity const& announced) {
          existing->name() == announced.name() && existing->hasSameConstructorArguments(announced);
 }
 
-// An entity has at most one reference among its constructor arguments, ahead of any other.
+// In a type that has a reference among its constructor arguments, it is the first of its kind.
 AttributeId firstReferenceOf(KelType const& type) {
   for (auto const& attr : type.attributeQ()) {
     if (attr->definition().type->isEntity()) return attr->id();

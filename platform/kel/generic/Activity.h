@@ -33,7 +33,7 @@ class KEL_EXPORT Activity : public PtrInterface {
   bool hasPending() const noexcept { return !pending_.empty(); }
 
   /// Replays each interface that has something deferred, once. What clients change meanwhile is
-  /// deferred too, and a client's exception comes out here: the rest of that interface's replay is
+  /// deferred too. A client's exception comes out here: the rest of that interface's replay is
   /// dropped, and the other interfaces wait for the next call.
   void run();
 
