@@ -21,7 +21,7 @@ Result genericIfFromArgs(Kel::GenericIf const* list, Kel::Ptr<Entity> (*factory)
 SelvaneCardBase::GenericIf_::GenericIf_(Kel::Ptr<SelvaneCardBase> const& entity, bool isConst,
                                         Kel::KelType* type)
     : Level(type, isConst) {
-  relayIs(GenericIf_Adapter_::GenericIf_Adapter_Is(entity, this));
+  startLevel(entity);
 }
 
 Result SelvaneCardBase::_Type::genericIf(Kel::GenericIf const* arguments, bool /*isConst*/) const {
@@ -34,7 +34,7 @@ Result SelvaneCardBase::_Type::genericIfForObject(Kel::PtrInterface* object, boo
 
 FpgaPin::GenericIf_::GenericIf_(Kel::Ptr<FpgaPin> const& entity, bool isConst, Kel::KelType* type)
     : Level(type, isConst) {
-  relayIs(GenericIf_Adapter_::GenericIf_Adapter_Is(entity, this));
+  startLevel(entity);
 }
 
 Result FpgaPin::_Type::genericIfForObject(Kel::PtrInterface* object, bool isConst) const {
@@ -44,7 +44,7 @@ Result FpgaPin::_Type::genericIfForObject(Kel::PtrInterface* object, bool isCons
 SelvaneSlaveCard::GenericIf_::GenericIf_(Kel::Ptr<SelvaneSlaveCard> const& entity, bool isConst,
                                          Kel::KelType* type)
     : Level(entity, isConst, type) {
-  relayIs(GenericIf_Adapter_::GenericIf_Adapter_Is(entity, this));
+  startLevel(entity);
 }
 
 Result SelvaneSlaveCard::_Type::genericIfForObject(Kel::PtrInterface* object, bool isConst) const {
@@ -54,7 +54,7 @@ Result SelvaneSlaveCard::_Type::genericIfForObject(Kel::PtrInterface* object, bo
 SelvanePcieLinecard::GenericIf_::GenericIf_(Kel::Ptr<SelvanePcieLinecard> const& entity,
                                             bool isConst, Kel::KelType* type)
     : Level(entity, isConst, type) {
-  relayIs(GenericIf_Adapter_::GenericIf_Adapter_Is(entity, this));
+  startLevel(entity);
 }
 
 Result SelvanePcieLinecard::_Type::genericIf(Kel::GenericIf const* arguments,
@@ -70,7 +70,7 @@ Result SelvanePcieLinecard::_Type::genericIfForObject(Kel::PtrInterface* object,
 SelvanePcieFabriccard::GenericIf_::GenericIf_(Kel::Ptr<SelvanePcieFabriccard> const& entity,
                                               bool isConst, Kel::KelType* type)
     : Level(entity, isConst, type) {
-  relayIs(GenericIf_Adapter_::GenericIf_Adapter_Is(entity, this));
+  startLevel(entity);
 }
 
 Result SelvanePcieFabriccard::_Type::genericIf(Kel::GenericIf const* arguments,
@@ -86,7 +86,7 @@ Result SelvanePcieFabriccard::_Type::genericIfForObject(Kel::PtrInterface* objec
 SelvaneSupervisor::GenericIf_::GenericIf_(Kel::Ptr<SelvaneSupervisor> const& entity, bool isConst,
                                           Kel::KelType* type)
     : Level(entity, isConst, type) {
-  relayIs(GenericIf_Adapter_::GenericIf_Adapter_Is(entity, this));
+  startLevel(entity);
 }
 
 Result SelvaneSupervisor::_Type::genericIf(Kel::GenericIf const* arguments,

@@ -76,6 +76,12 @@ class Level : public Below {
  protected:
   using Below::Below;
 
+  /// For the constructor of `Entity::GenericIf_`.
+  void startLevel(Kel::Ptr<Entity> const& entity) {
+    auto& self = static_cast<typename Entity::GenericIf_&>(*this);
+    self.relayIs(Entity::GenericIf_::GenericIf_Adapter_::GenericIf_Adapter_Is(entity, &self));
+  }
+
  private:
   Entity& entity() const { return static_cast<Entity&>(this->heldEntity()); }
 
