@@ -26,9 +26,8 @@ bool isOnOpenConnection(StateAdapter const& adapter) {
 }  // namespace
 
 Ptr<StateAdapter> Entity::stateAdapterOn(Out const& out) const noexcept {
-  for (AdapterLink& link : adapters_) {
-    auto& adapter = static_cast<StateAdapter&>(link);
-    if (adapter.nboAttrLogOut() == &out) return &adapter;
+  for (StreamAdapter* adapter = adapters_; adapter; adapter = adapter->nextOfEntity_) {
+    if (adapter->nboAttrLogOut() == &out) return static_cast<StateAdapter*>(adapter);
   }
   return nullptr;
 }
@@ -93,9 +92,8 @@ std::uint64_t Entity::entityId(Ptr<Out const> const& out, bool /*isConstructorAr
 void Entity::dropStateAdapters() {
   Ptr<Entity> const self(this);
   auto const nextMounted = [this]() -> StreamAdapter* {
-    for (AdapterLink& link : adapters_) {
-      auto& adapter = static_cast<StreamAdapter&>(link);
-      if (adapter.nboAttrLogOut()) return &adapter;
+    for (StreamAdapter* adapter = adapters_; adapter; adapter = adapter->nextOfEntity_) {
+      if (adapter->nboAttrLogOut()) return adapter;
     }
     return nullptr;
   };
@@ -106,9 +104,8 @@ void Entity::dropStateAdapters() {
 EntityId Demuxer::idElsewhere(StreamAdapter const& adapter) const noexcept {
   Entity const* const entity = adapter.kelNotifierEntity();
   if (!entity) return {};
-  for (AdapterLink const& link : entity->adapters_) {
-    auto const& other = static_cast<StreamAdapter const&>(link);
-    if (&other != &adapter && isFree(other.entityId())) return other.entityId();
+  for (StreamAdapter const* other = entity->adapters_; other; other = other->nextOfEntity_) {
+    if (other != &adapter && isFree(other->entityId())) return other->entityId();
   }
   EntityId const offered = MsgChannel::DeserializingEidAnchor::idFor(*entity);
   return isFree(offered) ? offered : EntityId();

@@ -31,16 +31,25 @@ StreamAdapter::StreamAdapter(Listening listening, Kel_BitSet flags, unsigned syn
 
 StreamAdapter::~StreamAdapter() {
   unbind();  // It is still bound only if its constructor has failed.
+  leaveEntity();
 }
 
 void StreamAdapter::rawNotifierIs(Entity const* entity) {
   if (entity == rawNotifier()) return;
-  if (Demuxer* const demuxer = rawNotifier() ? streamDemuxer() : nullptr) {
-    if (auto const* const binding = demuxer->binding(*this)) Receiver::onUnbound(*binding);
-  }
-  AdapterLink::unlink();
-  if (entity) const_cast<Entity*>(entity)->adapters_.pushFront(*this);
+  leaveEntity();
+  if (entity) nextOfEntity_ = std::exchange(const_cast<Entity*>(entity)->adapters_, this);
   NotifieeConst::rawNotifierIs(entity);
+}
+
+void StreamAdapter::leaveEntity() noexcept {
+  if (!rawNotifier()) return;
+  Demuxer* const demuxer = streamDemuxer();
+  if (auto const* const binding = demuxer ? demuxer->binding(*this) : nullptr) {
+    Receiver::onUnbound(*binding);
+  }
+  StreamAdapter** link = &rawNotifier()->adapters_;
+  while (*link != this) link = &(*link)->nextOfEntity_;
+  *link = nextOfEntity_;
 }
 
 void StreamAdapter::onNotificationException(AttributeId /*id*/) {

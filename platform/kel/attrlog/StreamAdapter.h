@@ -13,7 +13,7 @@ class KelAttr;
 /// The part of a state adapter that ties it to a connection: its id, its output and its flow-out.
 /// Where it would need an entity, an output, a demultiplexer or a flow-out and has none, it does
 /// nothing.
-class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst, private AdapterLink {
+class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
  public:
   enum class SyncMode : std::uint32_t { Synchronised = 1, Synchronising = 2 };
   enum class AttrTransactionType : std::uint8_t { Begin = 0, Abort = 1, End = 2 };
@@ -115,7 +115,9 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst, private Ada
 
   void flowOutDel() noexcept;
   void unbind() noexcept;
+  void leaveEntity() noexcept;
 
+  StreamAdapter* nextOfEntity_ = nullptr;
   Ptr<NboAttrLog::Out> out_;
   Ptr<NboAttrLog::FlowOut> flowOut_;
   Ptr<MsgChannel::Constrainer::KelEntry> msgChannel_;

@@ -7,8 +7,8 @@ namespace Kel {
 Entity::~Entity() { severLinks(); }
 
 void Entity::severLinks() noexcept {
-  if (!adapters_.empty()) dropStateAdapters();  // Those that did not hear `onZeroReferences`.
-  adapters_.clear();
+  if (adapters_) dropStateAdapters();  // Those that did not hear `onZeroReferences`.
+  adapters_ = nullptr;
   notifiees_.members_.clear();
   notifiees_.size_ = 0;
   ++notifiees_.version_;
@@ -26,7 +26,7 @@ void Entity::parentIs(Ptr<Entity> const& parent) {
   }
   bool const leavesOwner = isOwnedChild();
   parent_.reset(parent.get());
-  if (leavesOwner && !adapters_.empty()) dropStateAdapters();
+  if (leavesOwner && adapters_) dropStateAdapters();
 }
 
 String8 Entity::attributeString(AttributeId id) const {

@@ -45,9 +45,6 @@ class KEL_EXPORT NotifieeList {
   std::uint32_t version_ = 0;
 };
 
-/// The base by which a `StreamAdapter` is among its entity's adapters, whether it listens or not.
-class KEL_EXPORT AdapterLink : public ListLink {};
-
 /// An entity, and all that watches or replicates it, belongs to one thread.
 class KEL_EXPORT Entity : public HashMapMember {
  public:
@@ -132,7 +129,7 @@ class KEL_EXPORT Entity : public HashMapMember {
   void dropStateAdapters();
 
   NotifieeList notifiees_;
-  ListRaw<AdapterLink> adapters_;  // The newest first.
+  StreamAdapter* adapters_ = nullptr;  // The newest, listening or not. It leads to the others.
   ListRaw<WeakLink> weakLinks_;
   WeakPtr<Entity> parent_;
   AttributeId parentAttrId_ = 0;
