@@ -10,9 +10,10 @@ namespace Bench {
 namespace {
 
 // The names are the caller's own strings, and do not share their characters with the members'.
-// A `Kel::Name` carries its hash. From a `std::string` one is made for each lookup.
+// A `Kel::Name` carries its hash. From a `std::string` one is made for each lookup. Without
+// `flatten`, whether the accessor is inlined would depend on how many variants this file has.
 template <std::int64_t Members, class Name = Kel::Name>
-void find(benchmark::State& state) {
+[[gnu::flatten]] void find(benchmark::State& state) {
   auto const card = cardWithBuses(Members);
   std::vector<std::int64_t> order(Members);
   std::iota(order.begin(), order.end(), 0);
