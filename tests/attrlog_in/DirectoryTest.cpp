@@ -52,6 +52,17 @@ TEST_F(Directory, AnEntryElsewhereIsSynchronisedNoLongerThanTheConnectionHasItsE
   }
 }
 
+TEST_F(Directory, AnEntryThatOutlivesItsDirectoryTurnsLocalWithIt) {
+  auto elsewhere = makePtr<Kel::Dir>("elsewhere");
+  source.link->attach(card);
+  sink.link->receive(take(*source.link));
+  auto const entry = elsewhere->entryIs(sink.dir->entryDel("card"));
+  pump(source, sink);
+  ASSERT_TRUE(entry->synchronised());
+  elsewhere = nullptr;  // No connection can find the entry any more.
+  EXPECT_EQ(entry->state(), EntryState::Local);
+}
+
 TEST_F(Directory, ThePeersWordOnACardOfOursLastsUntilItIsDetachedAndNeverOverrulesItsSource) {
   source.dir->entryIs(card);
   auto const replica = replicate();
@@ -67,6 +78,27 @@ TEST_F(Directory, ThePeersWordOnACardOfOursLastsUntilItIsDetachedAndNeverOverrul
   EXPECT_EQ(sink.stateOf("card"), EntryState::Synchronised);
   pump(source, sink);
   EXPECT_FALSE(sink.dir->entry("card"));
+}
+
+// A relay cannot tell a second writer of that name from one downstream that has reconnected and
+// attaches from its side: the earlier connection keeps the object, and passes on what arrives.
+TEST_F(Directory, APeerThatAttachesANamesakeLaterUpdatesTheObjectAndItsEarlierSource) {
+  card->smbusIs("first");
+  auto const replica = replicate();
+  End other;
+  Connection towardsOther(sink.dir);
+  auto const namesake = makePtr<Slave>("card");
+  namesake->smbusIs("second");
+  other.link->attach(namesake);
+  pump(*other.link, towardsOther);
+  pump(sink, source);
+  EXPECT_EQ(sink.dir->entity<Slave>("card"), replica);
+  EXPECT_EQ(difference(*namesake, *card), "");
+
+  namesake->smbusIs("more");
+  pump(*other.link, towardsOther);
+  pump(sink, source);
+  EXPECT_EQ(difference(*namesake, *card), "");
 }
 
 TEST_F(Directory, AttachingAgainDoesNothingAndWhatCannotBeAttachedIsRefused) {
