@@ -179,9 +179,9 @@ TEST_F(Destruction, WhatAReactorPutsBackDiesOnceNothingLeadsToTheCard) {
   card->newSmbus("s");
   card->mainPowerDomainIs("old", nullptr);
   recorder.reaction = [&] {
-    Lines const heard = journal.take();
-    if (heard == Lines{"mainPowerDomain"}) mourn(dying->standbyDomainIs("standby", nullptr));
-    if (heard == Lines{"smbus s"}) mourn(dying->newFpgaCrcCriticalPin("pin", nullptr, "fpga"));
+    std::string const heard = journal.take().back();
+    if (heard == "mainPowerDomain") mourn(dying->standbyDomainIs("standby", nullptr));
+    if (heard == "smbus s") mourn(dying->newFpgaCrcCriticalPin("pin", nullptr, "fpga"));
   };
   card = nullptr;
   EXPECT_THAT(journal.take(), ElementsAre("pin died alone", "standby died alone"));
