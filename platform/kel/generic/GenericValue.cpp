@@ -1,6 +1,9 @@
 #include <kel/generic/GenericValue.h>
 
+#include <kel/core/ThreadEnd.h>
+
 #include <array>
+#include <utility>
 
 namespace Kel {
 namespace {
@@ -20,20 +23,22 @@ constexpr std::size_t kBlockSize = sizeof(GenericValue<Name>);
 struct SpareBlocks {
   std::array<void*, 4> blocks;
   std::size_t count;
-  std::size_t limit;  // 0 while there is no `SpareBlocksOwner`.
+  std::size_t limit;  // 0 until the thread first needs a block, and again once it ends.
+  bool isReleaseArranged;
 };
 [[gnu::tls_model("initial-exec")]] constinit thread_local SpareBlocks spare{};
 
-struct SpareBlocksOwner {
-  SpareBlocksOwner() noexcept { spare.limit = spare.blocks.size(); }
-  ~SpareBlocksOwner() {
-    while (spare.count > 0) ::operator delete(spare.blocks[--spare.count]);
-    spare.limit = 0;
-  }
-};
+// Values that the thread's later destructors make come and go one by one.
+void releaseSpareBlocks(void* /*unused*/) {
+  while (spare.count > 0) ::operator delete(spare.blocks[--spare.count]);
+  spare.limit = 0;
+}
 
 [[gnu::noinline]] void* newBlock() {
-  thread_local SpareBlocksOwner const owner;
+  if (!std::exchange(spare.isReleaseArranged, true)) {
+    atThreadEnd(releaseSpareBlocks, nullptr);
+    spare.limit = spare.blocks.size();
+  }
   return ::operator new(kBlockSize);
 }
 
