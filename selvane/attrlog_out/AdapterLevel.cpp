@@ -31,13 +31,32 @@ void AdapterLevel<Entity, Below>::followSyncMode() {
   auto const* const demuxer = this->streamDemuxer();
   if (!demuxer || !demuxer->isOpen() || !this->kel_bitSet().isActive()) return;
   bool const begins = this->syncMode() == Kel::StreamAdapter::SyncMode::Synchronising;
-  auto const type = begins ? TransactionType::Begin : TransactionType::End;
-  auto const transact = [&](Kel::AttributeId id) {
-    ReaderLevel<Entity, Below>::handleAttrTransaction(id, type, 0);
-  };
   forEachOwnRow<Entity>([&]<class Row>(Row const& row) {
-    if (Container<Row>) transact(row.id);
+    if (!Container<Row>) return;
+    if (begins) {
+      ReaderLevel<Entity, Below>::handleAttrTransaction(row.id, TransactionType::Begin, 0);
+    } else {
+      endAsItsMarkerWould(row.id);
+    }
   });
+}
+
+// The mode is not to be echoed, but what reactors change while the stale members are deleted is
+// theirs. So it is sent as after the peer's own end marker: all but what they change in the
+// container itself.
+template <class Entity, class Below>
+void AdapterLevel<Entity, Below>::endAsItsMarkerWould(Kel::AttributeId id) {
+  auto* const demuxer = this->streamDemuxer();
+  if (!demuxer || !demuxer->isOpen()) return;  // A reactor has ended the connection.
+  Kel::BitAnchor const reactorsAreHeard(this->kel_bitSet(), Kel_BitSet::ChangingSyncMode, false);
+  demuxer->flowInIs(this->entityId()).aidIs(id);
+  try {
+    ReaderLevel<Entity, Below>::handleAttrTransaction(id, TransactionType::End, 0);
+  } catch (...) {
+    // One that is left ending would silence the writers.
+    if (auto* const still = this->streamDemuxer()) still->flowInDel(this->entityId());
+    throw;
+  }
 }
 
 template <class Entity, class Below>

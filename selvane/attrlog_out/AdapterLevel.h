@@ -49,6 +49,7 @@ class KEL_EXPORT AdapterLevel : public ReaderLevel<Entity, Below> {
 
  private:
   void followSyncMode();
+  void endAsItsMarkerWould(Kel::AttributeId id);
 };
 
 }  // namespace Inventory

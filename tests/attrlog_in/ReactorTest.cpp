@@ -120,6 +120,55 @@ TEST_F(Reactor, ItMayReleaseAnAdapterWhoseSyncModeIsSetDirectly) {
   EXPECT_EQ(card->notifiees().size(), 1U);
 }
 
+/// The attribute number of each record in `bytes`.
+std::vector<std::int32_t> numbersIn(Bytes const& bytes) {
+  auto const u32At = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+      value = value << 8 | std::to_integer<std::uint32_t>(bytes[i]);
+    }
+    return value;
+  };
+  constexpr std::size_t kLengthSize = 4, kNumberOffset = kLengthSize + 8;  // behind the entity id
+  std::vector<std::int32_t> numbers;
+  for (std::size_t at = 0; at < bytes.size(); at += kLengthSize + u32At(at)) {
+    numbers.push_back(static_cast<std::int32_t>(u32At(at + kNumberOffset)));
+  }
+  return numbers;
+}
+
+TEST(ReactorToTheEndOfAFirstSync, IsHeardAlikeWhicheverWayThePeerEndsIt) {
+  constexpr std::uint64_t kFabricId = 301;
+  constexpr std::int32_t kMaxFanFailuresAllowed = 516;
+  std::vector<std::vector<std::string>> heard;
+  for (auto const& [name, ending] : std::vector<std::pair<char const*, Bytes>>{
+           {"markers",
+            marker(kFabricId, kSmbus, Marker::Begin) + marker(kFabricId, kSmbus, Marker::End)},
+           {"sync modes", syncMode(kFabricId, kSynchronising) + syncMode(kFabricId, kSynchronised)},
+       }) {
+    SCOPED_TRACE(name);
+    End end;
+    end.link->receive(attachment(kFabricId, "Inventory::SelvanePcieFabriccard", "fabric"));
+    auto const fabric = Kel::validPtr(end.dir->entity<SelvanePcieFabriccard>("fabric"));
+    fabric->newSmbus("stale");
+    Listener listener(fabric);
+    listener.reaction = [&, done = false]() mutable {
+      if (std::exchange(done, true)) return;
+      fabric->maxFanFailuresAllowedIs(42);
+      fabric->mdioBusIs("madeByReactor");
+      fabric->smbusIs("inTheCollectionBeingEnded");
+    };
+
+    end.link->receive(ending);
+    EXPECT_THAT(numbersIn(take(*end.link)), ElementsAre(kMaxFanFailuresAllowed, kMdioBus));
+    end.link->flush();
+    EXPECT_TRUE(end.link->idle());
+    EXPECT_TRUE(fabric->mdioBus("madeByReactor"));
+    heard.push_back(listener.heard());
+  }
+  EXPECT_EQ(heard.front(), heard.back());
+}
+
 TEST(ReactorThatDestroysTheConnection, EndsTheReceiveAndLeavesTheEntryLocal) {
   for (auto const& [name, bytes] : std::vector<std::pair<char const*, Bytes>>{
            {"value", record(kCardId, kHotpluggable, u8(1))},
