@@ -243,6 +243,44 @@ TEST_F(BothEndsWrite, EachAnnouncesItsCopyOfOnePinAtTheSameMoment) {
   EXPECT_EQ(difference(*own, *a.dir->entity<Slave>("own")), "");
 }
 
+/// The loop of the README.
+void carryAll(Connection& sender, Connection& receiver) {
+  for (sender.flush(); !sender.output().empty(); sender.flush()) {
+    std::size_t const delivered = sender.output().size();
+    receiver.receive(sender.output());
+    sender.consume(delivered);
+  }
+}
+
+TEST(WhatAReactorOfTheReceiverWritesToTheSender, IsDeliveredByTheLoopAfterWhatItHeard) {
+  End sender, receiver;
+  auto const card = makePtr<SelvanePcieLinecard>("line1");
+  auto const other = makePtr<SelvanePcieLinecard>("other");
+  for (auto const& [name, reaction, arrived] :
+       std::vector<std::tuple<char const*, std::function<void()>, std::function<bool()>>>{
+           {"a change", [&] { card->mdioBusIs("mdio0"); },
+            [&] { return receiver.dir->entity<Card>("line1")->mdioBus("mdio0") != nullptr; }},
+           {"an attachment", [&] { sender.link->attach(other); },
+            [&] { return receiver.dir->entity<Card>("other") != nullptr; }},
+       }) {
+    SCOPED_TRACE(name);
+    sender.reconnect();
+    receiver.reconnect();
+    sender.link->attach(card);
+    carryAll(*sender.link, *receiver.link);
+    Listener listener(Kel::validPtr(receiver.dir->entity<Card>("line1")));
+    listener.reaction = [&, done = false]() mutable {
+      if (!std::exchange(done, true)) reaction();
+    };
+
+    card->smbusIs(name);
+    carryAll(*sender.link, *receiver.link);
+    EXPECT_THAT(listener.heard(), testing::Contains("smbus " + std::string(name)));
+    EXPECT_TRUE(arrived());
+    EXPECT_TRUE(sender.link->idle());
+  }
+}
+
 struct Relaying : testing::Test {
   Relaying() {
     source.link->attach(card);

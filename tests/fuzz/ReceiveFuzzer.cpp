@@ -91,11 +91,12 @@ class Relay {
  private:
   // Record by record, since any of them may make a replica nondestructing.
   void carry() {
+    std::size_t const delivered = sender_.output().size();  // A reactor may add to it meanwhile.
     for (Bytes const& record : wholeRecords(sender_.output())) {
       witness_.watch(addressee(receiver_, record));
       receiver_.receive(record);
     }
-    sender_.consume(sender_.output().size());
+    sender_.consume(delivered);
   }
 
   Witness& witness_;

@@ -177,8 +177,9 @@ class Script {
     for (;;) {
       step([&] { sender_->flush(); });
       if (sender_->output().empty()) return;
+      std::size_t const delivered = sender_->output().size();  // A reactor may add to it meanwhile.
       deliver(sender_->output());
-      sender_->consume(sender_->output().size());
+      sender_->consume(delivered);
     }
   }
 

@@ -86,6 +86,10 @@ class KEL_EXPORT Connection {
 
   /// The bytes that wait to be sent. They end with a whole record, and are valid until an entity
   /// changes or another operation of the connection is called.
+  ///
+  /// They may grow during a `receive` of this thread, on any connection: a reactor there may change
+  /// an entity that this one carries. So a caller takes the size before it hands them on, and
+  /// consumes that many.
   std::span<std::byte const> output() const noexcept { return out_->finished(); }
   /// The first `count` bytes of `output` have left. Throws `RangeException` if it has fewer.
   void consume(std::size_t count) { out_->consume(count); }
