@@ -8,7 +8,7 @@
 
 namespace Inventory {
 
-// The relays, which are defined in Relays.h.
+// The relays, which the library defines in a header that it does not install.
 template <class Entity, class Reactor>
 class RootRelay;
 template <class Entity, class Reactor>

@@ -95,8 +95,10 @@ class KEL_EXPORT SelvaneCardBase : public Kel::Entity {
 ///
 /// A callback runs after the change has been stored. It may change the card, and register and
 /// unregister reactors. A collection's mutators call only the callback with the key, for a member
-/// that was added, replaced or removed. A reactor of any card class may watch any card, and hears
-/// of the attributes that the two have in common.
+/// that was added, replaced or removed. Nothing in the library calls the one without a key or the
+/// `kelImmediate` one: they are for other code to call, and a generic interface passes the first on
+/// to its clients as a change of the whole collection. A reactor of any card class may watch any
+/// card, and hears of the attributes that the two have in common.
 class KEL_EXPORT SelvaneCardBase::NotifieeConst : public Kel::Entity::NotifieeConst {
  public:
   static constexpr std::uint8_t kClassTag = 1 << 0;
