@@ -24,6 +24,11 @@ function(selvane_add_library name)
   target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions)
   # Type descriptors stay registered for good, so their code must stay mapped after dlclose.
   target_link_options(${name} PRIVATE LINKER:-z,nodelete)
+  # A function declared and not defined fails the library's own link, not a program's. The runtime
+  # of clang's sanitizers is linked into the program alone, so it is undefined here.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    target_link_options(${name} PRIVATE LINKER:-z,defs)
+  endif()
 
   set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Exports.map)
   target_link_options(${name} PRIVATE LINKER:--version-script=${exports})
