@@ -1,5 +1,5 @@
-// How the record of each kind of attribute is read. It reaches the entity through the same virtual
-// mutators as a local change. A payload is read whole before anything changes.
+// How the record of each kind of attribute is read. It reaches the entity through the same mutators
+// as a local change. A payload is read whole before anything changes.
 #pragma once
 
 #include <selvane/attrlog_in/ChildReaders.h>

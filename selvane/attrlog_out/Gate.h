@@ -80,8 +80,9 @@ Outcome throughGate(StateAdapter& adapter, Row const& row, Write const& write) {
 
 // Records that name other entities.
 
-/// Calls `write` again if its record had to make way for an announcement. A record names one entity
-/// at most, so the second attempt succeeds.
+/// Calls `write` again if its record had to make way for an announcement. A record names at most
+/// one entity that can be announced, so the second attempt succeeds and the third is to spare. If
+/// an entity's own `kelNboAttrLogSa` throws the exception every time, the third passes it on.
 template <class Write>
 void repeatIfDiscarded(Write const& write) {
   constexpr int kAttempts = 3;

@@ -23,7 +23,9 @@ template <class Entity, class Reactor>
 class FabriccardRelay;
 
 /// A reactor that is not on its entity's list itself. Each class level adds a relay, which is a
-/// reactor of that level's own interface, and only that of the last level stays registered.
+/// reactor of that level's own interface, and only that of the last level stays registered. There
+/// is room for three levels, as many as the line and fabric cards have: a class one level deeper
+/// needs a larger `levels_`, else making its adapter or interface throws `std::out_of_range`.
 template <class Framework>
 class KEL_EXPORT Relayed : public Framework {
  public:
