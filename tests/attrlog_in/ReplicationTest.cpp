@@ -253,30 +253,34 @@ void carryAll(Connection& sender, Connection& receiver) {
 }
 
 TEST(WhatAReactorOfTheReceiverWritesToTheSender, IsDeliveredByTheLoopAfterWhatItHeard) {
+  struct Case {
+    char const* name;
+    std::function<void()> reaction;
+    std::function<bool()> hasArrived;
+  };
   End sender, receiver;
   auto const card = makePtr<SelvanePcieLinecard>("line1");
   auto const other = makePtr<SelvanePcieLinecard>("other");
-  for (auto const& [name, reaction, arrived] :
-       std::vector<std::tuple<char const*, std::function<void()>, std::function<bool()>>>{
+  for (Case const& test : std::vector<Case>{
            {"a change", [&] { card->mdioBusIs("mdio0"); },
             [&] { return receiver.dir->entity<Card>("line1")->mdioBus("mdio0") != nullptr; }},
            {"an attachment", [&] { sender.link->attach(other); },
             [&] { return receiver.dir->entity<Card>("other") != nullptr; }},
        }) {
-    SCOPED_TRACE(name);
+    SCOPED_TRACE(test.name);
     sender.reconnect();
     receiver.reconnect();
     sender.link->attach(card);
     carryAll(*sender.link, *receiver.link);
     Listener listener(Kel::validPtr(receiver.dir->entity<Card>("line1")));
     listener.reaction = [&, done = false]() mutable {
-      if (!std::exchange(done, true)) reaction();
+      if (!std::exchange(done, true)) test.reaction();
     };
 
-    card->smbusIs(name);
+    card->smbusIs(test.name);
     carryAll(*sender.link, *receiver.link);
-    EXPECT_THAT(listener.heard(), testing::Contains("smbus " + std::string(name)));
-    EXPECT_TRUE(arrived());
+    EXPECT_THAT(listener.heard(), testing::Contains("smbus " + std::string(test.name)));
+    EXPECT_TRUE(test.hasArrived());
     EXPECT_TRUE(sender.link->idle());
   }
 }
