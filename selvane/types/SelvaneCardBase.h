@@ -14,7 +14,8 @@ namespace Inventory {
 ///    for a key that has no member. A collection's accessor without a key gives all of it, for
 ///    as long as the card lives; see Collections.h.
 ///  - A mutator that would change nothing does nothing. Otherwise it stores the change, and then
-///    tells the card's reactors before it returns. Their exceptions do not reach the caller.
+///    tells the card's reactors before it returns. What a callback throws goes to that reactor's
+///    `onNotificationException`, and only what that throws reaches the caller.
 ///  - `...Del` returns what it removed, or null if there was nothing. An iterator stays on the
 ///    removed member, and goes on with the next.
 ///  - A card is the parent of the children that it owns. When it dies they leave one by one, with

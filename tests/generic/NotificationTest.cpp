@@ -63,6 +63,52 @@ TEST_F(Notification, ThatThrowsIsReportedToTheClientsAndStopsNobody) {
   EXPECT_THAT(third->heard(), ElementsAre("258[bus]"));
 }
 
+// Throws from every notification, and again from the report of it.
+class Stubborn : public Kel::GenericIf::Client {
+ public:
+  void onAttribute(Kel::AttributeId /*id*/) override { fail(); }
+  void onAttribute(Kel::AttributeId /*id*/, Key const& /*key*/) override { fail(); }
+  void onNotificationException(Kel::AttributeId /*id*/) override { fail(); }
+
+ private:
+  static void fail() { throw std::runtime_error("stubborn"); }
+};
+
+TEST_F(Notification, ThatThrowsAgainFromItsReportStopsNobodyEither) {
+  auto const remote = Kel::makePtr<Kel::Dir>("remote");
+  Connection near(Kel::makePtr<Kel::Dir>("local"), {});
+  Connection far(remote, {});
+  near.attach(card);
+  pump(near, far);
+  auto const replica = remote->entity<SelvanePcieFabriccard>("card");
+  ASSERT_TRUE(replica);
+
+  struct Audience {
+    Interface failing, behind;
+    Kel::Ptr<Listener> told, later;
+  };
+  auto const audienceOf = [](Kel::Ptr<SelvanePcieFabriccard> const& entity) {
+    Audience audience;
+    audience.failing = wrap(entity);
+    audience.failing->clientIs(Kel::makePtr<Stubborn>());
+    audience.told = listenTo(audience.failing);
+    audience.behind = wrap(entity);  // Its relay is registered after that of `failing`.
+    audience.later = listenTo(audience.behind);
+    return audience;
+  };
+  Audience const audiences[] = {audienceOf(card), audienceOf(replica)};
+
+  EXPECT_NO_THROW(card->smbusIs("bus"));
+  EXPECT_NO_THROW(card->maxFanFailuresAllowedIs(3));
+  EXPECT_NO_THROW(pump(near, far));
+  EXPECT_EQ(replica->maxFanFailuresAllowed(), 3);
+  EXPECT_EQ(difference(*card, *replica), "");
+  for (Audience const& audience : audiences) {
+    EXPECT_THAT(audience.told->heard(), ElementsAre("258[bus]", "258 failed", "516", "516 failed"));
+    EXPECT_THAT(audience.later->heard(), ElementsAre("258[bus]", "516"));
+  }
+}
+
 TEST_F(Notification, MayReleaseTheInterfaceAndTheCardInTheMidstOfAnOperation) {
   std::pair<char const*, Interface> const changes[] = {
       {"smbus", genericList({name("bus")})},

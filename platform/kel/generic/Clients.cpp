@@ -56,7 +56,13 @@ void GenericIf::onAttribute(AttributeId id, Ptr<GenericIf const> const& key) {
 }
 
 void GenericIf::onNotificationException(AttributeId id) {
-  tellClients([&](Client& client) { client.onNotificationException(id); });
+  // The change stays made, and the entity's other notifiees are still to hear of it.
+  tellClients([&](Client& client) {
+    try {
+      client.onNotificationException(id);
+    } catch (...) {
+    }
+  });
 }
 
 void GenericIf::activityIs(Ptr<Activity> const& activity) {

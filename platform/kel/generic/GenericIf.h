@@ -68,6 +68,7 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
   /// Tells every client, and then throws what the first of them threw.
   void onAttribute(AttributeId id) override;
   void onAttribute(AttributeId id, Ptr<GenericIf const> const& key);
+  /// Tells every client. What they throw goes no further, so the change walk goes on.
   void onNotificationException(AttributeId id) override;
 
   /// Never null. It is the type that made the interface, which may be a base of the entity's.
@@ -193,6 +194,7 @@ class KEL_EXPORT GenericIf::Client : public PtrInterface {
   /// The member under `key`, a `Name`, was added, replaced or removed.
   virtual void onAttribute(AttributeId /*id*/, Ptr<GenericIf const> const& /*key*/) {}
   /// An exception, which `std::current_exception` tells, came out of an undeferred notification.
+  /// What this throws is dropped.
   virtual void onNotificationException(AttributeId /*id*/) {}
 };
 
