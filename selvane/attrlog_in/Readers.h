@@ -27,8 +27,10 @@ void setOrRewrite(AdapterFor<Row>& adapter, Row const& row, Record const& record
 template <Collection Row>
 void readAddition(AdapterFor<Row>& adapter, Row const& row, Record const& record) {
   auto const member = readReference<typename Row::Member>(adapter, record.in);
-  if (!record.applies) return runWriter(adapter, row, Kel::validPtr(member)->name());
   auto& card = ownerOf<Row>(adapter);
+  // A member has no null to stand in for it, so the record is refused, and says which id it was.
+  if (!member) record.in.refuseUnknownId(card, row.id);
+  if (!record.applies) return runWriter(adapter, row, Kel::validPtr(member)->name());
   (card.*row.add)(member);
   // A reactor may have removed it again.
   if (auto* const entry = (card.*row.field).find(Kel::validPtr(member)->name())) {

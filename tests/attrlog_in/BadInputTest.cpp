@@ -40,6 +40,10 @@ std::vector<BadRecord> badRecords() {
     return says("entity id " + std::to_string(id) + " is bound to another entity");
   };
   auto const outside = says("a wrapper points past the end of its record");
+  auto const unknownMember = [](std::string const& attribute) {
+    return says("attribute " + attribute + " of chassis/card refers to entity id " +
+                std::to_string(kFreeId) + ", which is unknown here");
+  };
   constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
   Bytes const deletion = toCard(-kSmbus, str("bus"));
   Bytes const wrapped = u32(0) + bus("new", kFreeId);
@@ -77,8 +81,12 @@ std::vector<BadRecord> badRecords() {
       {"directory of the wrong type",
        toCard(kStandbyDomain, str("new") + u64(kCardId) + u64(kFreeId)), wrongType},
       {"null member", toCard(kPciFpga, u64(0)), says<Kel::RangeException>("null _pciFpga")},
-      {"unknown member", toCard(kPointOfLoad, u64(kFreeId)),
-       says<Kel::RangeException>("null _pointOfLoad")},
+      {"unknown controller", toCard(kPowerController, u64(kFreeId)),
+       unknownMember("powerController")},
+      {"unknown point of load", toCard(kPointOfLoad, u64(kFreeId)), unknownMember("pointOfLoad")},
+      {"unknown FPGA", toCard(kPciFpga, u64(kFreeId)), unknownMember("pciFpga")},
+      {"unknown reconfiguration", toCard(kPartialReconfig, u64(kFreeId)),
+       unknownMember("partialReconfig")},
 
       {"child id 0", toCard(kSmbus, bus("new", 0)), says("invalid entity id 0")},
       {"child id 1", toCard(kStandbyDomain, domain("new", 1)), says("invalid entity id 1")},

@@ -182,8 +182,9 @@ bool Link::receive(End& end, Testing::Bytes const& piece) {
     return true;
   } catch (Kel::AttrLogReferenceException const&) {
     if (!mayLoseReferences) throw;
-  } catch (Kel::RangeException const& error) {
-    if (!mayLoseReferences || !std::string_view(error.what()).starts_with("null _")) throw;
+  } catch (Kel::AttrLogException const& error) {
+    // A member that stands for nothing is refused instead.
+    if (!mayLoseReferences || !std::string_view(error.what()).ends_with("unknown here")) throw;
   }
   note(end.peer, "names an entity that is gone");
   for (auto const& card : entitiesIn<Card>(*end.node.dir())) {

@@ -11,6 +11,11 @@ namespace {
 // Enough for what one read from a socket usually brings, with the record that the last one cut.
 constexpr std::size_t kUsualInputSize = std::size_t{256} * 1024;
 
+std::string unknownIdText(Entity const& entity, AttributeId id, EntityId unknown) {
+  return "attribute " + entity.attributeString(id).str() + " of " + entity.fullName().str() +
+         " refers to entity id " + std::to_string(unknown.value()) + ", which is unknown here";
+}
+
 }  // namespace
 
 In::In(Ptr<Demuxer> demuxer, std::span<std::byte const> payload)
@@ -36,9 +41,11 @@ Entity* In::nextEntityOfType(KelType const* type) {
 }
 
 void In::throwUnknownId(Entity const& entity, AttributeId id) const {
-  throw AttrLogReferenceException("attribute " + entity.attributeString(id).str() + " of " +
-                                  entity.fullName().str() + " refers to entity id " +
-                                  std::to_string(unknownId_.value()) + ", which is unknown here");
+  throw AttrLogReferenceException(unknownIdText(entity, id, unknownId_));
+}
+
+void In::throwUnknownIdRefused(Entity const& entity, AttributeId id) const {
+  throw AttrLogException(unknownIdText(entity, id, unknownId_));
 }
 
 }  // namespace NboAttrLog

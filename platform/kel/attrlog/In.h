@@ -38,6 +38,11 @@ class KEL_EXPORT In : public ByteConnection::In {
   void checkReferences(Entity const& entity, AttributeId id) const {
     if (unknownId_ != EntityId()) throwUnknownId(entity, id);
   }
+  /// The same, but throws `AttrLogException`: it is for a record that is refused for such an id,
+  /// as that of a member is, and so has changed nothing.
+  void refuseUnknownId(Entity const& entity, AttributeId id) const {
+    if (unknownId_ != EntityId()) throwUnknownIdRefused(entity, id);
+  }
 
  private:
   friend class Demuxer;
@@ -45,6 +50,7 @@ class KEL_EXPORT In : public ByteConnection::In {
 
   Entity* nextEntityOfType(KelType const* type);
   [[noreturn]] void throwUnknownId(Entity const& entity, AttributeId id) const;
+  [[noreturn]] void throwUnknownIdRefused(Entity const& entity, AttributeId id) const;
 
   void payloadIs(std::span<std::byte> payload) noexcept {
     ByteConnection::In::payloadIs(payload);
