@@ -39,6 +39,38 @@ TEST_F(Sending, AnAttachThatFailsHalfWayIsTakenBack) {
   EXPECT_TRUE(link.peerDir->entry("pin")->synchronised());
 }
 
+TEST_F(Sending, AReadOnlyEndAttachesOnlyWhatItsAdapterConvertsToWritable) {
+  struct Converting : Card::KelNboAttrLogSa {
+    using KelNboAttrLogSa::KelNboAttrLogSa;
+    bool convertedToWritable(bool /*force*/) override { return true; }
+  };
+  auto const pin = makePtr<GpioPin>("pin");
+  card->pinPowerGoodIs(pin);
+  card->smbusIs("bus");
+  card->ecbFanOnPinIdIs(1);
+  Link readOnly({.readOnly = true});
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_THAT([&] { readOnly.attach(card); },
+                throwsWith<Kel::ReadOnlyException>("card cannot be attached at a read-only end"));
+    readOnly.detach(card);
+  }
+  EXPECT_TRUE(readOnly.idle());
+  EXPECT_LINES(readOnly.drain());
+  EXPECT_TRUE(card->notifiees().empty());
+  EXPECT_EQ(card->referenceCount(), 1U);
+
+  auto const adapter = makePtr<Converting>(Bits(), card, 1, readOnly.out(), nullptr);
+  readOnly.sync(card);
+  EXPECT_EQ(difference(*card, *readOnly.replica()), "");
+  EXPECT_TRUE(readOnly.peerDir->entry("card")->synchronised());
+
+  // The pin was announced because the card refers to it, and stays so.
+  EXPECT_THROW(readOnly.attach(pin), Kel::ReadOnlyException);
+  card->pinTempAlertIs(pin);
+  EXPECT_LINES(readOnly.drain(), "393->pin");
+  EXPECT_TRUE(readOnly.idle());
+}
+
 TEST_F(Sending, AnEntityKeepsOneOddIdOnAllConnectionsAndEachHasItsOwnPace) {
   Link slow(kNarrow);
   link.sync(card);

@@ -120,8 +120,9 @@ TEST_F(Flush, EntitiesTakeTurnsAndOneThatWaitsForAnIdHoldsUpNoOther) {
 }
 
 TEST_F(Flush, AnErrorLeavesTheFlagsAsTheyWere) {
-  Link link({.readOnly = true});
+  Link link;
   link.attach(card);
+  link.adapter(card)->kel_bitSet().bitIs(Bits::ReadOnly, true);
   Bits const before = link.adapter(card)->kel_bitSet();
   EXPECT_THROW(link.flush(), Kel::ReadOnlyException);
   EXPECT_EQ(link.adapter(card)->kel_bitSet().value(), before.value());

@@ -69,12 +69,13 @@ TEST_F(Gate, AReadOnlyAdapterThatConvertsItselfWritesAfterAll) {
   struct Converting : Card::KelNboAttrLogSa {
     using KelNboAttrLogSa::KelNboAttrLogSa;
     bool convertedToWritable(bool /*force*/) override { return converts; }
-    bool converts = false;
+    bool converts = true;
   };
   Link link({.readOnly = true});
   auto const adapter = makePtr<Converting>(Bits(), card, 1, link.out(), nullptr);
   link.attach(card);
   link.take();
+  adapter->converts = false;
   EXPECT_THROW(adapter->onEcbFanOnPinId(), Kel::ReadOnlyException);
   EXPECT_THROW(adapter->kelHandleSmbusSerializeColl(), Kel::ReadOnlyException);
   adapter->converts = true;

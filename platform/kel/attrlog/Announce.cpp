@@ -7,6 +7,7 @@ namespace Kel::NboAttrLog {
 
 using Role = Demuxer::Binding::Role;
 using SyncMode = StreamAdapter::SyncMode;
+using StateAdapter = Entity::KelNboAttrLogSa;
 
 Sender::Binding* Sender::bindingOf(Entity& entity) const {
   auto const adapter = entity.stateAdapterOn(out_);
@@ -63,6 +64,7 @@ void Sender::attach(Entity& entity) {
   if (attachedNames_.contains(entity.name())) {
     throwNameInUseException("another entity is attached as " + entity.name().str());
   }
+  if (demuxer_.adapterFlags().bit(Kel_BitSet::ReadOnly)) refuseUnlessWritable(entity);
 
   // The peer must have let go of an earlier entity of this name, and of its children's ids.
   while (Binding* const released = releases_.front()) writeRelease(*released);
@@ -77,6 +79,25 @@ void Sender::attach(Entity& entity) {
     if (!adapter.flowOut()) scheduleAll(adapter);
     binding.owesSync = true;
   });
+}
+
+// A read-only end could announce the entity, but send none of its state. The adapter decides, and
+// one that was made only to be asked is taken back.
+void Sender::refuseUnlessWritable(Entity& entity) {
+  Ptr<StateAdapter> adapter = entity.stateAdapterOn(out_);
+  bool const made = !adapter;
+  if (made) {
+    adapter = entity.kelNboAttrLogSaIs(demuxer_.adapterFlags(),
+                                       static_cast<unsigned>(SyncMode::Synchronised),
+                                       demuxer_.out(), nullptr);
+  }
+  try {
+    if (adapter->convertedToWritable(false)) return;
+    throw ReadOnlyException(entity.fullName().str() + " cannot be attached at a read-only end");
+  } catch (...) {
+    if (made) adapter->doRemountSelf(nullptr);
+    throw;
+  }
 }
 
 void Sender::detach(Entity& entity) {

@@ -28,7 +28,8 @@ class KEL_EXPORT Connection {
     /// While this many bytes wait in the output, a change is only noted, and a later `flush` sends
     /// the latest value. At least 1.
     std::size_t outputCapacity = std::size_t{64} * 1024;
-    /// A change made at this end is not sent, and makes the next `flush` throw `ReadOnlyException`.
+    /// A change made at this end is not sent, and makes the next `flush` throw `ReadOnlyException`;
+    /// `attach` throws it at once. An entity whose state adapter converts to writable is exempt.
     bool readOnly = false;
     /// Every record from the peer is refused.
     bool peerReadOnly = false;
@@ -61,8 +62,9 @@ class KEL_EXPORT Connection {
   /// its changes follow. The connection holds it until `detach`. Does nothing if either end has
   /// attached it already.
   ///
-  /// Throws `NameInUseException` if another entity is attached under its name, and `RangeException`
-  /// if it is null, an owned child, the peer's or of a class that cannot be replicated.
+  /// Throws `NameInUseException` if another entity is attached under its name, `RangeException` if
+  /// it is null, an owned child, the peer's or of a class that cannot be replicated, and
+  /// `ReadOnlyException` at a read-only end. None of these writes anything.
   ///
   /// An entity that is referred to follows by itself if it has no parent. If it has one, it must be
   /// attached too: until then the attribute that refers to it waits, and so may other deferred

@@ -36,7 +36,8 @@ class KEL_EXPORT EntityIdUnavailableException : public Exception {
   using Exception::Exception;
 };
 
-/// An entity was changed at an end that may not write. The change stays made, but is not sent.
+/// An entity was changed, or attached, at an end that may not write. A change stays made, but is
+/// not sent.
 class KEL_EXPORT ReadOnlyException : public Exception {
  public:
   using Exception::Exception;

@@ -41,6 +41,7 @@ class Sender {
   using Binding = Demuxer::Binding;
 
   Binding* bindingOf(Entity& entity) const;
+  void refuseUnlessWritable(Entity& entity);
   template <class Announce>
   EntityId announce(Entity& entity, Binding::Role role, bool holdWeakly, Announce const& write);
   void writeSyncMode(StreamAdapter& adapter, StreamAdapter::SyncMode mode);
