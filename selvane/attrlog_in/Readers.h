@@ -4,6 +4,7 @@
 
 #include <selvane/attrlog_in/ChildReaders.h>
 #include <selvane/attrlog_in/Record.h>
+#include <selvane/attrlog_out/Writers.h>
 
 namespace Inventory {
 
@@ -107,9 +108,13 @@ void handleRecord(AdapterOf<Entity>& adapter, Kel::AttributeId id,
 /// `newEntityFromAttrLog`.
 template <class Entity>
 Kel::Ptr<Kel::Entity> readEntity(Kel::Ptr<Kel::NboAttrLog::In> const& in) {
-  Kel::Name const name = Kel::validPtr(in)->nextString();
+  std::size_t const start = Kel::validPtr(in)->readPosition();
+  Kel::Name const name = in->nextString();
   ArgumentsOf<Entity> arguments;
   readArguments(nullptr, *in, arguments);
+  // This end's orphan record gives the name and the arguments the bytes that they take here, and
+  // names the bases too, which the peer may have left out.
+  checkAnnounceable(typeChain<Entity>(), in->readPosition() - start);
   return std::apply([&](auto const&... value) { return Kel::makePtr<Entity>(name, value...); },
                     arguments.values());
 }

@@ -32,6 +32,13 @@ void unwrap(Record& record, bool (*accepts)(Kel::AttributeId candidate)) {
   if (record.id > 0) in.nextU32();  // It means nothing to a card.
 }
 
+void checkAnnounceable(std::span<std::string_view const> types, std::size_t argumentsSize) {
+  std::size_t const size = StateAdapter::orphanRecordSize(types, argumentsSize);
+  if (size <= Kel::NboAttrLog::kMaxRecordSize) return;
+  throw Kel::AttrLogException("this end would announce the " + std::string(types.front()) + " in " +
+                              std::to_string(size) + " bytes, beyond the frame limit of 1 MiB");
+}
+
 void readArguments(StateAdapter* adapter, Kel::NboAttrLog::In& in, DomainArguments& arguments) {
   arguments.parentDir = readArgument<Kel::Dir>(adapter, in);
 }

@@ -4,6 +4,8 @@
 #include <selvane/attrlog_out/Rows.h>
 
 #include <optional>
+#include <span>
+#include <string_view>
 
 namespace Inventory {
 
@@ -29,6 +31,11 @@ Kel::Ptr<T> readReference(StateAdapter& adapter, Kel::NboAttrLog::In& in) {
   adapter.msgChannelModeIs(Kel::MsgChannel::Mode::EntityRecord);
   return target;
 }
+
+/// Throws `AttrLogException` if this end could not announce an entity of `types`, the most derived
+/// first, whose name and constructor arguments take `argumentsSize` bytes. Accepted, it would close
+/// whichever connection it is relayed on.
+void checkAnnounceable(std::span<std::string_view const> types, std::size_t argumentsSize);
 
 // The constructor arguments that follow a name. There is no adapter for those of an orphan.
 inline void readArguments(StateAdapter* /*adapter*/, Kel::NboAttrLog::In& /*in*/,

@@ -182,6 +182,50 @@ TEST(BadInput, TheLargestRecordIsNoBrokenFrame) {
   EXPECT_TRUE(end.card->zcmPciHotpluggable());
 }
 
+TEST(BadInput, AnEntityThatCouldNotBeAnnouncedAgainIsRefusedAndTheOtherLinksGoOn) {
+  constexpr std::string_view kType = "Inventory::SelvanePcieFabriccard";
+  // The peer names only the card's own type. This end names the bases too.
+  std::size_t const bases =
+      str("Inventory::SelvaneSlaveCard").size() + str("Inventory::SelvaneCardBase").size();
+  std::size_t const fillingTheFrame = kLargestRecord - orphan(kFreeId, kType, "").size();
+  struct Case {
+    char const* what;
+    std::size_t nameSize;
+    bool refused;
+  };
+  for (auto const& [what, nameSize, refused] : std::vector<Case>{
+           {"fills the frame as it comes", fillingTheFrame, true},
+           {"one byte too long to go on", fillingTheFrame - bases + 1, true},
+           {"fills the frame as it goes on", fillingTheFrame - bases, false}}) {
+    SCOPED_TRACE(what);
+    End hub, downstream;
+    Connection relay(hub.dir);
+    auto const own = makePtr<SelvanePcieFabriccard>("own");
+    relay.attach(own);
+    pump(relay, *downstream.link);
+
+    std::string const name(nameSize, 'x');
+    Bytes const announcement = attachment(kFreeId, kType, name) + syncMode(kFreeId, kSynchronised);
+    if (refused) {
+      EXPECT_THAT([&] { hub.link->receive(announcement); }, says("beyond the frame limit"));
+      hub.link->receive({});
+    } else {
+      hub.link->receive(announcement);
+    }
+    EXPECT_EQ(hub.dir->entry(name) != nullptr, !refused);
+
+    // The hub passes on whatever it has accepted.
+    EXPECT_NO_THROW({
+      if (auto const replica = hub.dir->entity(name)) relay.attach(replica);
+      own->maxFanFailuresAllowedIs(7);
+      pump(relay, *downstream.link);
+    });
+    EXPECT_EQ(downstream.dir->entity<SelvanePcieFabriccard>("own")->maxFanFailuresAllowed(), 7);
+    auto const relayed = downstream.dir->entry(name);
+    EXPECT_EQ(relayed && relayed->synchronised(), !refused);
+  }
+}
+
 struct ReadOnlyPeer : testing::Test {
   ReadOnlyPeer() {
     card->smbusIs("bus");

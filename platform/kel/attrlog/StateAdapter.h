@@ -69,6 +69,16 @@ class KEL_EXPORT Entity::KelNboAttrLogSa : public StreamAdapter {
     out.currentPayloadSectionIs(NboAttrLog::PayloadSection::EntityId);
     out << entityId() << NboAttrLog::TransactToken::Close;
   }
+  /// The size of the record that `writeOrphanRecord` writes for `types`, if the name and the
+  /// constructor arguments take `argumentsSize` bytes.
+  static constexpr std::size_t orphanRecordSize(std::span<std::string_view const> types,
+                                                std::size_t argumentsSize) noexcept {
+    using namespace NboAttrLog;
+    std::size_t typesSize = 0;
+    for (std::string_view const type : types) typesSize += kStringCountSize + type.size();
+    return kMinRecordSize + (kSectionHeadSize + typesSize) + (kSectionHeadSize + argumentsSize) +
+           (kSectionHeadSize + sizeof(EntityId));
+  }
 
   // For readers.
 

@@ -74,6 +74,10 @@ enum class TransactToken : std::uint8_t { Open = 1, Close = 3 };
 
 /// The parts of an orphan record.
 enum class PayloadSection : std::uint8_t { TypeIds = 1, ConstructorArgs = 3, EntityId = 4 };
+/// The tag and the size of its content that head a section.
+inline constexpr std::size_t kSectionHeadSize = sizeof(PayloadSection) + sizeof(std::uint32_t);
+/// The count of bytes that heads a string.
+inline constexpr std::size_t kStringCountSize = sizeof(std::uint32_t);
 
 inline constexpr std::size_t kLengthSize = 4;
 inline constexpr std::size_t kHeaderSize = 22;
