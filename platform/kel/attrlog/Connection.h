@@ -99,9 +99,11 @@ class KEL_EXPORT Connection {
   /// Applies the records that `bytes` complete. They may be cut anywhere, and are copied.
   ///
   /// A bad record changes nothing, and throws: `AttrLogException`, `RangeException` for a null
-  /// member, or `InternalException` for one from a read-only peer. The replica may lack that
-  /// record, and a new connection is the way to be sure. The records behind it wait: a caller that
-  /// goes on feeding must also call this without bytes until it returns, or they pile up.
+  /// member, or `InternalException` for one from a read-only peer. The announcement of an entity
+  /// that this end could not announce again in one frame is one too: passed on, it would close that
+  /// connection. The replica may lack that record, and a new connection is the way to be sure. The
+  /// records behind it wait: a caller that goes on feeding must also call this without bytes until
+  /// it returns, or they pile up.
   ///
   /// A reference to an entity that has died at this end is stored as null, and then throws
   /// `AttrLogReferenceException`. Even a swap of two pins does that to one that only the card held:
