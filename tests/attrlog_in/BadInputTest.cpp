@@ -193,10 +193,10 @@ TEST(BadInput, AnEntityThatCouldNotBeAnnouncedAgainIsRefusedAndTheOtherLinksGoOn
     std::size_t nameSize;
     bool refused;
   };
-  for (auto const& [what, nameSize, refused] : std::vector<Case>{
-           {"fills the frame as it comes", fillingTheFrame, true},
-           {"one byte too long to go on", fillingTheFrame - bases + 1, true},
-           {"fills the frame as it goes on", fillingTheFrame - bases, false}}) {
+  for (auto const& [what, nameSize, refused] :
+       std::vector<Case>{{"fills the frame as it comes", fillingTheFrame, true},
+                         {"one byte too long to go on", fillingTheFrame - bases + 1, true},
+                         {"fills the frame as it goes on", fillingTheFrame - bases, false}}) {
     SCOPED_TRACE(what);
     End hub, downstream;
     Connection relay(hub.dir);
