@@ -6,6 +6,7 @@
 // deletion.
 #pragma once
 
+#include <kel/core/FirstError.h>
 #include <selvane/attrlog_out/Gate.h>
 
 #include <unordered_set>
@@ -44,22 +45,27 @@ bool isStale(StateAdapter const& parent, typename Row::Element& element) {
   }
 }
 
-/// Goes over the collection until it comes to rest: reactors may change it meanwhile.
+/// Goes over the collection until it comes to rest: reactors may change it meanwhile. What one
+/// throws is thrown when all the stale members are gone.
 template <Collection Row>
 void deleteStale(AdapterFor<Row>& adapter, Row const& row) {
   Kel::Ptr<typename Row::Owner> const card = &ownerOf<Row>(adapter);
   auto const& collection = (*card).*row.field;
   std::unordered_set<Kel::Name> deleted;  // A member that a reactor puts back stays.
+  Kel::FirstError error;
   std::uint32_t version = 0;
   do {
     version = collection.version();
     for (auto const& element : collection) {
-      if (!isMounted(adapter)) return;  // A reactor has ended the connection.
+      if (!isMounted(adapter)) break;  // A reactor has ended the connection.
       if (!isStale<Row>(adapter, *element) || !deleted.insert(element->name()).second) continue;
-      StateAdapter::IsActiveAnchor const noEcho(adapter);
-      ((*card).*row.del)(element->name());
+      error.take([&] {
+        StateAdapter::IsActiveAnchor const noEcho(adapter);
+        ((*card).*row.del)(element->name());
+      });
     }
-  } while (version != collection.version());
+  } while (isMounted(adapter) && version != collection.version());
+  error.rethrow();
 }
 
 /// `handleAttrTransaction`.

@@ -1,6 +1,7 @@
 #include <selvane/attrlog_out/AdapterLevel.h>
 
 #include <kel/attrlog/Demuxer.h>
+#include <kel/core/FirstError.h>
 #include <selvane/attrlog_out/Flush.h>
 #include <selvane/types/Relays.h>
 
@@ -20,25 +21,32 @@ void AdapterLevel<Entity, Below>::startLevel(Kel::Ptr<Entity> const& entity) {
 template <class Entity, class Below>
 void AdapterLevel<Entity, Below>::syncModeIs(Kel::StreamAdapter::SyncMode mode) {
   Kel::Ptr<StateAdapter> const held(this);  // A reactor to a stale member's deletion may drop it.
-  Below::syncModeIs(mode);
-  followSyncMode();
+  Kel::FirstError error;  // This level ends its containers whatever a lower one threw.
+  error.take([&] { Below::syncModeIs(mode); });
+  error.take([&] { followSyncMode(); });
+  error.rethrow();
 }
 
 // While a record is being applied, a peer that is synchronising begins a transaction on each of the
-// level's containers, and one that is not ends it.
+// level's containers, and one that is not ends it. Each is ended whatever a reactor throws at
+// another, as separate end markers would be.
 template <class Entity, class Below>
 void AdapterLevel<Entity, Below>::followSyncMode() {
   auto const* const demuxer = this->streamDemuxer();
   if (!demuxer || !demuxer->isOpen() || !this->kel_bitSet().isActive()) return;
   bool const begins = this->syncMode() == Kel::StreamAdapter::SyncMode::Synchronising;
+  Kel::FirstError error;
   forEachOwnRow<Entity>([&]<class Row>(Row const& row) {
     if (!Container<Row>) return;
-    if (begins) {
-      ReaderLevel<Entity, Below>::handleAttrTransaction(row.id, TransactionType::Begin, 0);
-    } else {
-      endAsItsMarkerWould(row.id);
-    }
+    error.take([&] {
+      if (begins) {
+        ReaderLevel<Entity, Below>::handleAttrTransaction(row.id, TransactionType::Begin, 0);
+      } else {
+        endAsItsMarkerWould(row.id);
+      }
+    });
   });
+  error.rethrow();
 }
 
 // The mode is not to be echoed, but what reactors change while the stale members are deleted is

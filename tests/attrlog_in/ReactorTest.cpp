@@ -137,36 +137,89 @@ std::vector<std::int32_t> numbersIn(Bytes const& bytes) {
   return numbers;
 }
 
-TEST(ReactorToTheEndOfAFirstSync, IsHeardAlikeWhicheverWayThePeerEndsIt) {
-  constexpr std::uint64_t kFabricId = 301;
+constexpr std::uint64_t kFabricId = 301;
+
+Bytes fabricAttachment() {
+  return attachment(kFabricId, "Inventory::SelvanePcieFabriccard", "fabric");
+}
+Bytes transaction(std::int32_t collection) {
+  return marker(kFabricId, collection, Marker::Begin) + marker(kFabricId, collection, Marker::End);
+}
+
+/// What a reactor hears that changes the card when it first hears of something, and that what it
+/// changes is sent.
+std::vector<std::string> heardByOneThatChanges(Bytes const& ending) {
   constexpr std::int32_t kMaxFanFailuresAllowed = 516;
-  std::vector<std::vector<std::string>> heard;
-  for (auto const& [name, ending] : std::vector<std::pair<char const*, Bytes>>{
-           {"markers",
-            marker(kFabricId, kSmbus, Marker::Begin) + marker(kFabricId, kSmbus, Marker::End)},
-           {"sync modes", syncMode(kFabricId, kSynchronising) + syncMode(kFabricId, kSynchronised)},
+  End end;
+  end.link->receive(fabricAttachment());
+  auto const fabric = Kel::validPtr(end.dir->entity<SelvanePcieFabriccard>("fabric"));
+  fabric->newSmbus("stale");
+  Listener listener(fabric);
+  listener.reaction = [&, done = false]() mutable {
+    if (std::exchange(done, true)) return;
+    fabric->maxFanFailuresAllowedIs(42);
+    fabric->mdioBusIs("madeByReactor");
+    fabric->smbusIs("inTheCollectionBeingEnded");
+  };
+
+  end.link->receive(ending);
+  EXPECT_THAT(numbersIn(take(*end.link)), ElementsAre(kMaxFanFailuresAllowed, kMdioBus));
+  end.link->flush();
+  EXPECT_TRUE(end.link->idle());
+  EXPECT_TRUE(fabric->mdioBus("madeByReactor"));
+  return listener.heard();
+}
+
+/// Throws when it hears that an SMBus is gone, and again from its report of that.
+class Stubborn : public Listener {
+ public:
+  using Listener::Listener;
+
+  void onSmbus(Kel::Name key) override {
+    Listener::onSmbus(key);
+    if (!notifier()->smbus(key)) throw std::runtime_error("reactor failed");
+  }
+  void onNotificationException(Kel::AttributeId /*id*/) override { throw; }
+};
+
+/// What such a reactor hears when a second connection's first sync names none of the buses that a
+/// first one brought, and that they are gone nonetheless.
+std::vector<std::string> heardByOneThatThrows(Bytes const& ending) {
+  End end;
+  end.link->receive(fabricAttachment() + record(kFabricId, kSmbus, bus("staleS", 303)) +
+                    record(kFabricId, kSmbus, bus("staleT", 305)) +
+                    record(kFabricId, kMdioBus, bus("staleM", 307)));
+  end.reconnect();
+  auto const fabric = Kel::validPtr(end.dir->entity<SelvanePcieFabriccard>("fabric"));
+  Stubborn stubborn(fabric);
+
+  EXPECT_THAT([&] { end.link->receive(fabricAttachment() + ending); },
+              ThrowsMessage<std::runtime_error>(StrEq("reactor failed")));
+  EXPECT_NO_THROW(end.link->receive({})) << "it throws only once";
+  EXPECT_THAT(namesIn(fabric->smbus()), IsEmpty());
+  EXPECT_THAT(namesIn(fabric->mdioBus()), IsEmpty());
+  EXPECT_EQ(end.stateOf("fabric"), EntryState::Synchronised);
+  end.link->flush();
+  EXPECT_TRUE(end.link->idle());
+  return stubborn.heard();
+}
+
+// A first sync ends each collection with its own markers, or all of them with sync mode 1.
+TEST(ReactorToTheEndOfAFirstSync, IsHeardAlikeWhicheverWayThePeerEndsIt) {
+  using Reactor = std::vector<std::string> (*)(Bytes const&);
+  Bytes const synchronising = syncMode(kFabricId, kSynchronising);
+  Bytes const synchronised = syncMode(kFabricId, kSynchronised);
+  for (auto const& [name, heardBy, byMarkers] :
+       std::vector<std::tuple<char const*, Reactor, Bytes>>{
+           {"one that changes", heardByOneThatChanges, transaction(kSmbus)},
+           {"one that throws, after a reconnect", heardByOneThatThrows,
+            synchronising + transaction(kSmbus) + transaction(kMdioBus) + synchronised},
        }) {
     SCOPED_TRACE(name);
-    End end;
-    end.link->receive(attachment(kFabricId, "Inventory::SelvanePcieFabriccard", "fabric"));
-    auto const fabric = Kel::validPtr(end.dir->entity<SelvanePcieFabriccard>("fabric"));
-    fabric->newSmbus("stale");
-    Listener listener(fabric);
-    listener.reaction = [&, done = false]() mutable {
-      if (std::exchange(done, true)) return;
-      fabric->maxFanFailuresAllowedIs(42);
-      fabric->mdioBusIs("madeByReactor");
-      fabric->smbusIs("inTheCollectionBeingEnded");
-    };
-
-    end.link->receive(ending);
-    EXPECT_THAT(numbersIn(take(*end.link)), ElementsAre(kMaxFanFailuresAllowed, kMdioBus));
-    end.link->flush();
-    EXPECT_TRUE(end.link->idle());
-    EXPECT_TRUE(fabric->mdioBus("madeByReactor"));
-    heard.push_back(listener.heard());
+    std::vector<std::string> const heard = heardBy(byMarkers);
+    SCOPED_TRACE("sync modes");
+    EXPECT_EQ(heardBy(synchronising + synchronised), heard);
   }
-  EXPECT_EQ(heard.front(), heard.back());
 }
 
 TEST(ReactorThatDestroysTheConnection, EndsTheReceiveAndLeavesTheEntryLocal) {

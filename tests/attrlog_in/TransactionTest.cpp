@@ -177,7 +177,8 @@ TEST_F(Sweep, ASyncModeGoesToTheAdaptersWithTheSameEntityAndId) {
   EXPECT_THAT([&] { receive(syncMode(kCardId, kSynchronised)); },
               ThrowsMessage<std::runtime_error>(StrEq("no mode today")));
   EXPECT_FALSE(same->kel_bitSet().bit(Kel_BitSet::ChangingSyncMode));
-  EXPECT_EQ(stateOf("card"), EntryState::Synchronising);
+  EXPECT_EQ(adapterOf(card)->syncMode(), SyncMode::Synchronised);
+  EXPECT_EQ(stateOf("card"), EntryState::Synchronised) << "the exception stops the entry";
 }
 
 TEST_F(Sweep, UnderAnEvenIdASyncModeReachesOnlyTheDirectory) {

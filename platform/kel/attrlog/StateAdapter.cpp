@@ -3,6 +3,7 @@
 #include <kel/attrlog/Demuxer.h>
 #include <kel/attrlog/DemuxerManager.h>
 #include <kel/attrlog/Sender.h>
+#include <kel/core/FirstError.h>
 #include <kel/entity/Dir.h>
 
 namespace Kel {
@@ -65,16 +66,23 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
   if (!entity) return;
   Ptr<Demuxer> const own = streamDemuxer();
 
+  FirstError error;  // What a reactor throws stops neither the other adapters nor the entry.
   for (auto demuxer = globalNboAttrLogDemuxerManager()->nboDemuxerIterator(); demuxer; ++demuxer) {
     Ptr<StreamAdapter> const adapter = demuxer->reactor(entityId());
     if (!adapter || entity != adapter->kelNotifierEntity() || !entityId().isOdd()) continue;
-    BitAnchor const changing(adapter->kel_bitSet(), Kel_BitSet::ChangingSyncMode, true);
-    adapter->syncModeIs(mode);
+    error.take([&] {
+      BitAnchor const changing(adapter->kel_bitSet(), Kel_BitSet::ChangingSyncMode, true);
+      adapter->syncModeIs(mode);
+    });
   }
   msgChannelModeIs(MsgChannel::Mode::SyncModeRecord);
+  if (mode == SyncMode::Synchronised) entrySynchronisedIs(*entity, own.get());
+  error.rethrow();
+}
 
-  Ptr<Dir::Entry> const entry = Dir::entryOf(*entity);
-  if (mode != SyncMode::Synchronised || !entry) return;
+void Entity::KelNboAttrLogSa::entrySynchronisedIs(Entity const& entity, Demuxer* own) {
+  Ptr<Dir::Entry> const entry = Dir::entryOf(entity);
+  if (!entry) return;
   kel_bitSet().isActiveIs(false);
 
   // The end of the binding takes the state back, so it must still be there, and be the entry's own.

@@ -88,7 +88,7 @@ class KEL_EXPORT Entity::KelNboAttrLogSa : public StreamAdapter {
   }
   /// Reads a sync mode and gives it to every adapter of this thread that has this entity under this
   /// id. `Synchronised` also goes to the entity's directory entry, unless another connection feeds
-  /// that.
+  /// that. What a reactor throws meanwhile is thrown once all of that is done.
   void handleSyncModeRecord(NboAttrLog::In& in);
   void msgChannelModeIs(MsgChannel::Mode mode) noexcept {
     if (msgChannel()) msgChannel()->modeIs(mode);
@@ -100,6 +100,7 @@ class KEL_EXPORT Entity::KelNboAttrLogSa : public StreamAdapter {
  private:
   bool prepareWithoutRoom(AttributeId id);
   void refuseUnlessExempt(AttributeId id);
+  void entrySynchronisedIs(Entity const& entity, NboAttrLog::Demuxer* own);
 };
 
 /// Clears the `Active` bit at the end of its scope.
