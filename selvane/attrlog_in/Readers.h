@@ -8,12 +8,14 @@
 
 namespace Inventory {
 
+/// Reads what the writer's `operator<<` writes: a `bool` or an unsigned number in as many bytes as
+/// its type has, and a class through its constructor from an input.
 template <class T>
 T readValue(Kel::NboAttrLog::In& in) {
   if constexpr (std::is_same_v<T, bool>) {
     return in.nextbool();
-  } else if constexpr (std::is_same_v<T, unsigned char>) {
-    return in.nextU8();
+  } else if constexpr (std::unsigned_integral<T>) {
+    return Kel::NboAttrLog::loadNumber<T>(in.nextBytes(sizeof(T)).data());
   } else {
     return T(&in, Kel::StreamBogon());
   }

@@ -1,5 +1,6 @@
 // What single records do to a replica, among them those that no connection sends.
 #include <attrlog_in/Fixtures.h>
+#include <selvane/attrlog_in/Readers.h>
 
 namespace Testing {
 namespace {
@@ -155,6 +156,23 @@ TEST_F(Record, TheMessageChannelLearnsWhatKindWasApplied) {
   EXPECT_EQ(channel->mode(), Mode::None);
   EXPECT_THROW(receive(record(kCardId, kPciFpga, u64(0))), Kel::RangeException);
   EXPECT_EQ(channel->mode(), Mode::EntityRecord);
+}
+
+// A row may hold a value of any width that the writer writes, and the reader must take it whole.
+TEST(Value, OfEveryWidthIsReadMostSignificantByteFirst) {
+  auto const read = [](auto type, Bytes const& payload) {
+    auto const in = makePtr<Kel::NboAttrLog::In>(nullptr, payload);
+    auto const value = readValue<typename decltype(type)::type>(*in);
+    EXPECT_EQ(in->remaining(), 0U);
+    return value;
+  };
+  EXPECT_TRUE(read(std::type_identity<bool>(), u8(2)));
+  EXPECT_EQ(read(std::type_identity<std::uint8_t>(), u8(0xab)), 0xab);
+  EXPECT_EQ(read(std::type_identity<std::uint16_t>(), u16(0xabcd)), 0xabcd);
+  EXPECT_EQ(read(std::type_identity<std::uint32_t>(), u32(0x89abcdef)), 0x89abcdefU);
+  EXPECT_EQ(read(std::type_identity<std::uint64_t>(), u64(0x0123456789abcdef)),
+            0x0123456789abcdefU);
+  EXPECT_THROW(read(std::type_identity<std::uint32_t>(), u16(1)), Kel::AttrLogException);
 }
 
 }  // namespace
