@@ -186,6 +186,10 @@ concept Container = Owned<Row> || Collection<Row>;
 /// Its changes are notified and replicated.
 template <class Row>
 concept Logged = Container<Row> || Row::kind == Kind::Value || Row::kind == Kind::Reference;
+/// A row of the runtime that a class names again, under the runtime's number.
+template <class Row>
+concept OfTheRuntime =
+    Row::kind == Kind::Redefined || std::is_same_v<Row, Nondestructing<typename Row::Owner>>;
 
 // Walks.
 
@@ -214,6 +218,31 @@ constexpr bool anyRow(Visit const& visit) {
 template <class Entity, class Visit>
 constexpr void forEachOwnRow(Visit const& visit) {
   std::apply([&](auto const&... row) { (visit(row), ...); }, Entity::Attr::all);
+}
+
+/// `Kel::Entity` is at depth 1.
+template <class Entity>
+constexpr int depthOf() {
+  if constexpr (std::is_same_v<Entity, Kel::Entity>) {
+    return 1;
+  } else {
+    return depthOf<BaseOf<Entity>>() + 1;
+  }
+}
+
+/// Whether the class's own rows in `all` are numbered 128 * depth + 2, + 3, ... in that order, the
+/// runtime's rows apart. It fails for two rows of one number too.
+template <class Entity>
+constexpr bool isNumberedInOrder() {
+  Kel::AttributeId next = 128 * depthOf<Entity>() + 2;
+  bool inOrder = true;
+  forEachOwnRow<Entity>([&]<class Row>(Row const& row) {
+    if constexpr (!OfTheRuntime<Row>) {
+      inOrder = inOrder && row.id == next;
+      ++next;
+    }
+  });
+  return inOrder;
 }
 
 template <class Entity, std::size_t Index = 0, class Visit>

@@ -1,7 +1,8 @@
 // The attribute tables: every fact about an attribute, once. Attribute.h describes the rows.
 //
 // A class's own numbers start at 128 * depth + 2, with `Kel::Entity` at depth 1. They are on the
-// wire, so a new attribute takes the next free number and goes behind the others.
+// wire, so a new attribute takes the next free number and goes behind the others. The checks below
+// the tables hold each of them to that.
 #pragma once
 
 #include <selvane/types/Attribute.h>
@@ -167,6 +168,20 @@ struct SelvaneSupervisor::Attr {
 };
 
 // clang-format on
+
+// A row that repeats a number, or that is out of its place in `all`, fails here.
+static_assert(isNumberedInOrder<SelvaneCardBase>(),
+              "SelvaneCardBase's rows in `all` are not numbered 258, 259, ... in order");
+static_assert(isNumberedInOrder<FpgaPin>(),
+              "FpgaPin's rows in `all` are not numbered 258, 259, ... in order");
+static_assert(isNumberedInOrder<SelvaneSlaveCard>(),
+              "SelvaneSlaveCard's rows in `all` are not numbered 386, 387, ... in order");
+static_assert(isNumberedInOrder<SelvanePcieLinecard>(),
+              "SelvanePcieLinecard's rows in `all` are not numbered 514, 515, ... in order");
+static_assert(isNumberedInOrder<SelvanePcieFabriccard>(),
+              "SelvanePcieFabriccard's rows in `all` are not numbered 514, 515, ... in order");
+static_assert(isNumberedInOrder<SelvaneSupervisor>(),
+              "SelvaneSupervisor's rows in `all` are not numbered 386, 387, ... in order");
 
 /// Visits the classes in the order of their registration, in which each follows its base.
 template <class Visit>
