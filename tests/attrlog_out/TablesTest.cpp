@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace Testing {
@@ -30,6 +31,46 @@ TEST(Tables, EveryRowHasItsPlaceInAll) {
     });
   });
   EXPECT_THAT(listed, testing::UnorderedElementsAreArray(defined));
+}
+
+// Its table of types gives each logged attribute of a class on the class's line, as "N `name`".
+TEST(Tables, TheFormatPageGivesEveryLoggedRowAndNoOther) {
+  std::ifstream page(WIRE_FORMAT_PAGE);
+  std::string line;
+  while (std::getline(page, line) && !line.starts_with("| Type, after `Inventory::` (base) |")) {
+    continue;
+  }
+  std::getline(page, line);  // the line under the heads
+  std::regex const typeCell(R"re(^\| `(\w+)`[^|]*\|)re");
+  std::regex const numberAndName(R"re((\d+) `(\w+)`)re");
+  std::set<std::string> onThePage;
+  while (std::getline(page, line) && line.starts_with('|')) {
+    std::smatch type;
+    if (!std::regex_search(line, type, typeCell)) continue;
+    std::string const attributes = type.suffix();
+    for (std::sregex_iterator row(attributes.begin(), attributes.end(), numberAndName), end;
+         row != end; ++row) {
+      onThePage.insert(row->format("$1 $2 of Inventory::") + type[1].str());
+    }
+  }
+
+  std::set<std::string> inTheTables;
+  forEachType([&]<class Entity>(std::type_identity<Entity>) {
+    forEachOwnRow<Entity>([&]<class Row>(Row const& row) {
+      if (Logged<Row>) {
+        inTheTables.insert(std::to_string(row.id) + " " + std::string(row.name) + " of " +
+                           std::string(Entity::Attr::qualifiedName));
+      }
+    });
+  });
+  for (std::string const& row : inTheTables) {
+    if (!onThePage.contains(row)) ADD_FAILURE() << row << " is not in docs/wire-format.md";
+  }
+  for (std::string const& row : onThePage) {
+    if (!inTheTables.contains(row)) {
+      ADD_FAILURE() << "docs/wire-format.md gives " << row << ", which the tables do not log";
+    }
+  }
 }
 
 // `doNotification` takes the way of a change, through the relay.
