@@ -1,5 +1,6 @@
 // What a connection refuses: it says what was wrong, and changes nothing.
 #include <attrlog_in/Fixtures.h>
+#include <selvane/types/Tables.h>
 
 namespace Testing {
 namespace {
@@ -10,6 +11,20 @@ constexpr std::size_t kSmallestRecord = 28, kLargestRecord = 1 << 20, kOpenToken
 constexpr std::uint64_t kSupervisorId = 201, kOurId = 203;
 
 Bytes const kGoodRecord = record(kCardId, kHotpluggable, u8(1));
+
+// The scripted card is a line card. This is a number of the fabric card's that no class in the line
+// card's chain has, taken from the tables so that it stays so when the line card gets an attribute.
+constexpr Kel::AttributeId kFabriccardOnly = [] {
+  Kel::AttributeId found = 0;
+  anyOwnRow<SelvanePcieFabriccard>([&](auto const& row) {
+    bool const isLinecards =
+        anyRow<SelvanePcieLinecard>([&](auto const& own) { return own.id == row.id; });
+    if (!isLinecards) found = row.id;
+    return !isLinecards;
+  });
+  return found;
+}();
+static_assert(kFabriccardOnly != 0, "every attribute of the fabric card is the line card's too");
 
 struct BadRecord {
   char const* name;
@@ -64,7 +79,7 @@ std::vector<BadRecord> badRecords() {
 
       {"no such attribute", toCard(999), unknown(999)},
       {"lowest number", toCard(kLowest), unknown(kLowest)},
-      {"another class's attribute", toCard(516, u8(1)), unknown(516)},
+      {"another class's attribute", toCard(kFabriccardOnly, u8(1)), unknown(kFabriccardOnly)},
       {"write-only attribute", toCard(kInvPowerController, u64(kControllerId)), unknown(391)},
       {"deleted value", toCard(-kHotpluggable), unknown(-405)},
       {"deleted pin", toCard(-kPinPowerGood), unknown(-392)},
