@@ -25,6 +25,8 @@ class KEL_EXPORT FpgaPin::KelNboAttrLogSa
 
 class KEL_EXPORT FpgaPin::KelNboAttrLogSa::FlowOut : public Kel::NboAttrLog::FlowOut {
  public:
+  /// The class's own dirty bits. The number is its level: 0 if it derives from `Kel::Entity`
+  /// itself, 1 if from such a class, and so on: its depth in `Tables.h`, less 2.
   class KelDirtyBitSet0 : public DirtyBits {
    public:
     void kelIsIsNondestructingDirtyIs(bool dirty);

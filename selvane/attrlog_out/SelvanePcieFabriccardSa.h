@@ -27,6 +27,8 @@ class KEL_EXPORT SelvanePcieFabriccard::KelNboAttrLogSa
 class KEL_EXPORT SelvanePcieFabriccard::KelNboAttrLogSa::FlowOut
     : public SelvaneSlaveCard::KelNboAttrLogSa::FlowOut {
  public:
+  /// The class's own dirty bits. The number is its level: 0 if it derives from `Kel::Entity`
+  /// itself, 1 if from such a class, and so on: its depth in `Tables.h`, less 2.
   class KelDirtyBitSet2 : public DirtyBits {
    public:
     void kelIsEcbFanOnPinIdDirtyIs(bool dirty);

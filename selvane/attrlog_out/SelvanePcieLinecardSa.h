@@ -25,6 +25,8 @@ class KEL_EXPORT SelvanePcieLinecard::KelNboAttrLogSa
 class KEL_EXPORT SelvanePcieLinecard::KelNboAttrLogSa::FlowOut
     : public SelvaneSlaveCard::KelNboAttrLogSa::FlowOut {
  public:
+  /// The class's own dirty bits. The number is its level: 0 if it derives from `Kel::Entity`
+  /// itself, 1 if from such a class, and so on: its depth in `Tables.h`, less 2.
   class KelDirtyBitSet2 : public DirtyBits {
    public:
     void kelIsMinAddrDirtyIs(bool dirty);

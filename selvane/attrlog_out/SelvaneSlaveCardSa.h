@@ -104,6 +104,8 @@ class KEL_EXPORT SelvaneSlaveCard::KelNboAttrLogSa
 class KEL_EXPORT SelvaneSlaveCard::KelNboAttrLogSa::FlowOut
     : public SelvaneCardBase::KelNboAttrLogSa::FlowOut {
  public:
+  /// The class's own dirty bits. The number is its level: 0 if it derives from `Kel::Entity`
+  /// itself, 1 if from such a class, and so on: its depth in `Tables.h`, less 2.
   class KelDirtyBitSet1 : public DirtyBits {
    public:
     void kelIsStandbyDomainDirtyIs(bool dirty);
