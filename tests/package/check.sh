@@ -33,13 +33,18 @@ InstallsAndMoves() {
   mv installed "$prefix"
 }
 
-FindPackage() { run_consumer find_package -DCMAKE_PREFIX_PATH="$prefix"; }
-
-PkgConfig() {
+# build_with_pkg_config SOURCE PROGRAM
+build_with_pkg_config() {
   local flags
   flags=$(PKG_CONFIG_PATH=$lib/pkgconfig pkg-config --cflags --libs InvSelvaneCard)
   # The flags are quoted for a shell, and xargs reads them as one would.
-  xargs "$CXX" -std=c++20 -Wl,--as-needed "$here/consumer/Consumer.cpp" -o pkg_config <<<"$flags"
+  xargs "$CXX" -std=c++20 -Wl,--as-needed "$1" -o "$2" <<<"$flags"
+}
+
+FindPackage() { run_consumer find_package -DCMAKE_PREFIX_PATH="$prefix"; }
+
+PkgConfig() {
+  build_with_pkg_config "$here/consumer/Consumer.cpp" pkg_config
   LD_LIBRARY_PATH=$lib ./pkg_config
 }
 
