@@ -6,7 +6,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 prefix=$PWD/moved
 lib=$prefix/$LIBDIR
 libraries=(InvSelvaneCard InvSiblings Zorvik Kel)
+pin=tests/package/Soname.txt
 unset CXXFLAGS LDFLAGS CMAKE_BUILD_TYPE
+
+# pinned: the lines of the pin, which are the SONAME and the attributes that it stands for.
+pinned() { sed '/^#/d' "$here/${pin##*/}"; }
+soname=$(pinned | sed -n 1p)
 
 fail() {
   echo "$*" >&2
@@ -66,10 +71,30 @@ HeadersCompileAlone() {
       -Wall -Wextra -Wpedantic -Werror -I "$prefix/include" -include {} -x c++ /dev/null
 }
 
+# All four libraries have the number of the SONAME that the pin names.
 Sonames() {
+  local actual
   for name in "${libraries[@]}"; do
-    [[ $(dynamic_entries SONAME "$name") == "lib$name.so.0" ]] || fail "lib$name: wrong SONAME"
+    actual=$(dynamic_entries SONAME "$name")
+    [[ $actual == "lib$name.${soname#*.}" ]] ||
+      fail "$pin names $soname, and lib$name has the SONAME \"$actual\".
+The two change together: a raised VERSION needs the attributes pinned under the new SONAME there,
+and a new pin needs a raised VERSION."
   done
+}
+
+Attributes() {
+  build_with_pkg_config "$here/Attributes.cpp" attributes
+  LD_LIBRARY_PATH=$lib ./attributes >attributes.txt
+  local difference
+  difference=$(diff --unified=1 --label "$pin" --label "the installed libraries" \
+    <(pinned | sed 1d) attributes.txt) ||
+    fail "The attributes differ from those that $soname stands for:
+$difference
+A new attribute, or a new number, name or type of one, changes the wire or the layout of its class,
+and needs a new SONAME: the first number of VERSION in the project() of CMakeLists.txt raised, the
+others set to 0 (0.1.0 becomes 1.0.0), and the attributes pinned under the new SONAME
+in $pin."
 }
 
 NeedsOnlyTheStandardLibrary() {
