@@ -46,7 +46,11 @@ build_with_pkg_config() {
   xargs "$CXX" -std=c++20 -Wl,--as-needed "$1" -o "$2" <<<"$flags"
 }
 
-FindPackage() { run_consumer find_package -DCMAKE_PREFIX_PATH="$prefix"; }
+FindPackage() {
+  local major
+  major=$(dynamic_entries SONAME InvSelvaneCard)
+  run_consumer find_package -DCMAKE_PREFIX_PATH="$prefix" -DSELVANE_MAJOR="${major##*.}"
+}
 
 PkgConfig() {
   build_with_pkg_config "$here/consumer/Consumer.cpp" pkg_config
