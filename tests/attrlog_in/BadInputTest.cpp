@@ -12,19 +12,15 @@ constexpr std::uint64_t kSupervisorId = 201, kOurId = 203;
 
 Bytes const kGoodRecord = record(kCardId, kHotpluggable, u8(1));
 
-// The scripted card is a line card. This is a number of the fabric card's that no class in the line
-// card's chain has, taken from the tables so that it stays so when the line card gets an attribute.
-constexpr Kel::AttributeId kFabriccardOnly = [] {
-  Kel::AttributeId found = 0;
-  anyOwnRow<SelvanePcieFabriccard>([&](auto const& row) {
-    bool const isLinecards =
-        anyRow<SelvanePcieLinecard>([&](auto const& own) { return own.id == row.id; });
-    if (!isLinecards) found = row.id;
-    return !isLinecards;
-  });
-  return found;
+// The slave card's last number, sent to the supervisor. It is taken from the tables, so that it is
+// still another class's attribute when either class gets one more.
+constexpr Kel::AttributeId kSlaveCardOnly = [] {
+  Kel::AttributeId last = 0;
+  forEachOwnRow<SelvaneSlaveCard>([&](auto const& row) { last = row.id; });
+  return last;
 }();
-static_assert(kFabriccardOnly != 0, "every attribute of the fabric card is the line card's too");
+static_assert(!anyRow<SelvaneSupervisor>([](auto const& row) { return row.id == kSlaveCardOnly; }),
+              "the supervisor has every number of the slave card");
 
 struct BadRecord {
   char const* name;
@@ -79,7 +75,8 @@ std::vector<BadRecord> badRecords() {
 
       {"no such attribute", toCard(999), unknown(999)},
       {"lowest number", toCard(kLowest), unknown(kLowest)},
-      {"another class's attribute", toCard(kFabriccardOnly, u8(1)), unknown(kFabriccardOnly)},
+      {"another class's attribute", record(kSupervisorId, kSlaveCardOnly, u64(kControllerId)),
+       unknown(kSlaveCardOnly, "chassis/sup")},
       {"write-only attribute", toCard(kInvPowerController, u64(kControllerId)), unknown(391)},
       {"deleted value", toCard(-kHotpluggable), unknown(-405)},
       {"deleted pin", toCard(-kPinPowerGood), unknown(-392)},
