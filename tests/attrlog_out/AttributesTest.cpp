@@ -249,7 +249,8 @@ TEST(EachClass, IgnoresTheNumbersThatItDoesNotLog) {
     for (Kel::AttributeId id = -600; id <= 600; ++id) {
       auto const isIt = [&](Attribute const& attribute) { return attribute.id == std::abs(id); };
       if (std::none_of(type.attributes.begin(), type.attributes.end(), isIt)) {
-        link.adapter(entity)->doNotification(id, nullptr);
+        EXPECT_NO_THROW(link.adapter(entity)->doNotification(id, nullptr))
+            << id << " of " << entity->fwkType()->name() << ", which the table here lacks";
       }
     }
     EXPECT_LINES(link.drain());
