@@ -177,7 +177,10 @@ class Stubborn : public Listener {
 
   void onSmbus(Kel::Name key) override {
     Listener::onSmbus(key);
-    if (!notifier()->smbus(key)) throw std::runtime_error("reactor failed");
+    // The base's notifier, which is not null for whatever class of card the listener may hear.
+    if (!SelvaneCardBase::NotifieeConst::notifier()->smbus(key)) {
+      throw std::runtime_error("reactor failed");
+    }
   }
   void onNotificationException(Kel::AttributeId /*id*/) override { throw; }
 };
