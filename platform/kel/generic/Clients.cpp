@@ -1,9 +1,9 @@
 // How a generic interface tells its clients: at once, or when its activity runs.
+#include <kel/core/FirstError.h>
 #include <kel/generic/Activity.h>
 #include <kel/generic/GenericIf.h>
 
 #include <algorithm>
-#include <exception>
 #include <limits>
 
 namespace Kel {
@@ -35,16 +35,12 @@ void GenericIf::tellClients(Tell const& tell) {
   // A client may subscribe, unsubscribe and let go of the interface.
   Ptr<GenericIf> const self(this);
   auto const& subscribed = audience_->clients;
-  std::exception_ptr firstError;
+  FirstError error;
   for (Ptr<Client> const& client : std::vector(subscribed)) {
     if (std::find(subscribed.begin(), subscribed.end(), client) == subscribed.end()) continue;
-    try {
-      tell(*client);
-    } catch (...) {
-      if (!firstError) firstError = std::current_exception();
-    }
+    error.take([&] { tell(*client); });
   }
-  if (firstError) std::rethrow_exception(firstError);
+  error.rethrow();
 }
 
 void GenericIf::onAttribute(AttributeId id) {
