@@ -3,7 +3,8 @@
 // The reader only peeks at the child's id. It is the adapter's own writer that takes it, when the
 // notification reaches it with the `Active` bit set: so the child is bound before any other reactor
 // hears of it. If the bit is still set afterwards, the child was there already or the adapter is
-// switched off, and the reader runs the writer itself.
+// switched off, and the reader runs the writer itself. What a mutator throws waits in
+// `notifications`, and the creation goes on.
 #pragma once
 
 #include <selvane/attrlog_in/Record.h>
@@ -20,52 +21,58 @@ bool isNamesake(StateAdapter const& adapter, Kel::Entity* child, Kel::EntityId i
 
 template <class Card, class Child>
 void applyCreation(AdapterOf<Card>& adapter, OwnedSingleton<Card, Child> const& row,
-                   Kel::NboAttrLog::In& in, Kel::Name const& name,
+                   Kel::NboAttrLog::In& in, Kel::FirstError& notifications, Kel::Name const& name,
                    ArgumentsOf<Child> const& arguments) {
   Card& card = ownerOf<OwnedSingleton<Card, Child>>(adapter);
   Kel::EntityId const id = peekChildId(adapter, in, (card.*row.field).get());
-  {
+  notifications.take([&] {
     Kel::MsgChannel::DeserializingEidAnchor const anchor(id, &card);
     findOrCreate(card, row, name, arguments);
-  }
+  });
   if (adapter.kel_bitSet().isActive() && isNamesake(adapter, (card.*row.field).get(), id)) {
-    (card.*row.del)();
+    notifications.take([&] { (card.*row.del)(); });
     adapter.kel_bitSet().isActiveIs(true);
-    findOrCreate(card, row, name, arguments);
+    notifications.take([&] { findOrCreate(card, row, name, arguments); });
   }
   if (adapter.kel_bitSet().isActive()) runWriter(adapter, row);
 }
 
 template <class Card, class Child>
 void applyCreation(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const& row,
-                   Kel::NboAttrLog::In& in, Kel::Name const& name,
+                   Kel::NboAttrLog::In& in, Kel::FirstError& notifications, Kel::Name const& name,
                    ArgumentsOf<Child> const& arguments) {
   Card& card = ownerOf<OwnedCollection<Card, Child>>(adapter);
   Kel::EntityId const id = peekChildId(adapter, in, findMember(card, row, name));
-  Kel::Ptr<Child> member;
-  try {
+  bool sameArguments = true;
+  notifications.take([&] {
     Kel::MsgChannel::DeserializingEidAnchor const anchor(id, &card);
-    member = findOrCreate(card, row, name, arguments);
-  } catch (Kel::NameInUseException const&) {
+    try {
+      findOrCreate(card, row, name, arguments);
+    } catch (Kel::NameInUseException const&) {
+      sameArguments = false;
+    }
+  });
+  if (!sameArguments) {
     // The member of that name has other constructor arguments, and those never change.
-    (card.*row.del)(name);
+    notifications.take([&] { (card.*row.del)(name); });
     adapter.kel_bitSet().isActiveIs(true);
-    member = findOrCreate(card, row, name, arguments);
+    notifications.take([&] { findOrCreate(card, row, name, arguments); });
   }
   // A namesake is kept all the same, and bound to the new id.
   if (adapter.kel_bitSet().isActive()) runWriter(adapter, row, name);
-  Kel::validPtr(member)->kelMarkedForDeletionIs(false);
+  // A reactor may have removed it again.
+  if (auto* const member = findMember(card, row, name)) member->kelMarkedForDeletionIs(false);
 }
 
 template <Owned Row>
-void readCreation(AdapterFor<Row>& adapter, Row const& row, Record const& record) {
+void readCreation(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   Kel::Name const name = record.in.nextString();
   ArgumentsOf<typename Row::Member> arguments;
   readArguments(&adapter, record.in, arguments);
   if (record.childIdPosition) record.in.readPositionIs(*record.childIdPosition);
 
   if (record.applies) {
-    applyCreation(adapter, row, record.in, name, arguments);
+    applyCreation(adapter, row, record.in, record.notifications, name, arguments);
     adapter.msgChannelModeIs(Kel::MsgChannel::Mode::EntityRecord);
   } else if constexpr (Collection<Row>) {
     runWriter(adapter, row, name);

@@ -22,31 +22,30 @@ T readValue(Kel::NboAttrLog::In& in) {
 }
 
 template <class Row, class T>
-void setOrRewrite(AdapterFor<Row>& adapter, Row const& row, Record const& record, T const& value) {
+void setOrRewrite(AdapterFor<Row>& adapter, Row const& row, Record& record, T const& value) {
   if (!record.applies) return runWriter(adapter, row);
-  (ownerOf<Row>(adapter).*row.set)(value);
+  record.notifications.take([&] { (ownerOf<Row>(adapter).*row.set)(value); });
 }
 
 template <Collection Row>
-void readAddition(AdapterFor<Row>& adapter, Row const& row, Record const& record) {
+void readAddition(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   auto const member = readReference<typename Row::Member>(adapter, record.in);
   auto& card = ownerOf<Row>(adapter);
   // A member has no null to stand in for it, so the record is refused, and says which id it was.
   if (!member) record.in.refuseUnknownId(card, row.id);
   if (!record.applies) return runWriter(adapter, row, Kel::validPtr(member)->name());
-  (card.*row.add)(member);
-  // A reactor may have removed it again.
-  if (auto* const entry = (card.*row.field).find(Kel::validPtr(member)->name())) {
+  record.notifications.take([&] { (card.*row.add)(member); });
+  // A reactor may have removed it again. A null one was refused by `add`.
+  if (auto* const entry = member ? (card.*row.field).find(member->name()) : nullptr) {
     entry->kelMarkedForDeletionIs(false);
   }
 }
 
 /// `key` is a collection's, or nothing.
 template <Container Row, class... Key>
-void deleteOrRewrite(AdapterFor<Row>& adapter, Row const& row, Record const& record,
-                     Key const&... key) {
+void deleteOrRewrite(AdapterFor<Row>& adapter, Row const& row, Record& record, Key const&... key) {
   if (!record.applies) return runWriter(adapter, row, key...);
-  (ownerOf<Row>(adapter).*row.del)(key...);
+  record.notifications.take([&] { (ownerOf<Row>(adapter).*row.del)(key...); });
 }
 
 /// Whether a record of that number is the row's.
@@ -56,7 +55,7 @@ constexpr bool takes(Row const& row, Kel::AttributeId id) {
 }
 
 template <Logged Row>
-void read(AdapterFor<Row>& adapter, Row const& row, Record const& record) {
+void read(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   if constexpr (Row::kind == Kind::Value) {
     setOrRewrite(adapter, row, record, readValue<typename Row::Type>(record.in));
   } else if constexpr (Row::kind == Kind::Reference) {
@@ -100,7 +99,9 @@ void handleRecord(AdapterOf<Entity>& adapter, Kel::AttributeId id,
       if constexpr (Logged<Row>) read(adapter, row, record);
       return true;
     });
+    // An unknown id was met before anything changed, and is thrown before what reactors threw.
     if (handled && record.applies) in.checkReferences(*entity, record.id);
+    record.notifications.rethrow();
     if (handled) return;
     if (id == Kel::NboAttrLog::kSyncModeRecord) return adapter.handleSyncModeRecord(in);
     adapter.doBaseKelNboAttrLogSaMsg(record.id, options, detail, given);

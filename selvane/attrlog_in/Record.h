@@ -1,6 +1,7 @@
 // A record on its way through a reader.
 #pragma once
 
+#include <kel/core/FirstError.h>
 #include <selvane/attrlog_out/Rows.h>
 
 #include <optional>
@@ -18,6 +19,9 @@ struct Record {
   bool applies;
   /// Where a wrapper has put the child's id, if not behind the constructor arguments.
   std::optional<std::size_t> childIdPosition{};
+  /// What the mutators threw. As after a local mutator, the change stays made: the reader finishes
+  /// the record's own work, and the first of these is thrown after it.
+  Kel::FirstError notifications{};
 };
 
 /// Reads the head of a wrapper record. The record takes the first of its candidate numbers for

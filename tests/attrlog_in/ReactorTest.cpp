@@ -225,6 +225,115 @@ TEST(ReactorToTheEndOfAFirstSync, IsHeardAlikeWhicheverWayThePeerEndsIt) {
   }
 }
 
+/// Throws whenever it hears of the attributes whose records go on after the mutator, and again from
+/// its report of that.
+class Rethrowing : public SelvaneSlaveCard::Notifiee {
+ public:
+  explicit Rethrowing(Ptr<SelvaneSlaveCard> const& card) {
+    notifierIs(card);
+    isRegisteredNotifieeIs(true);
+  }
+
+  void onPowerController(Kel::Name /*key*/) override { fail(); }
+  void onPciFpga(Kel::Name /*key*/) override { fail(); }
+  void onFpgaCrcCriticalPin(Kel::Name /*key*/) override { fail(); }
+  void onStandbyDomain() override { fail(); }
+  void onNotificationException(Kel::AttributeId /*id*/) override { throw; }
+
+ private:
+  [[noreturn]] static void fail() { throw std::runtime_error("reactor failed"); }
+};
+
+/// Carries all, each way, and goes on after the reactor's exception as `receive` asks.
+void settle(End& source, End& replica) {
+  auto const carry = [](End& from, End& to) {
+    for (from.link->flush(); !from.link->output().empty(); from.link->flush()) {
+      for (Bytes bytes = take(*from.link);; bytes.clear()) {
+        try {
+          to.link->receive(bytes);
+          break;
+        } catch (std::runtime_error const& error) {
+          EXPECT_STREQ(error.what(), "reactor failed");
+        }
+      }
+    }
+  };
+  for (int round = 0; round < 3; ++round) {
+    carry(source, replica);
+    carry(replica, source);
+  }
+}
+
+TEST(ReactorThatThrowsFromItsReport, LosesNoMemberAtTheReplica) {
+  using Step = std::function<void(SelvanePcieLinecard & card, End & source, End & replica)>;
+  struct Row {
+    char const* name;
+    Connection::Options options;
+    std::function<void(SelvanePcieLinecard& card)> fill;
+    Step change;
+  };
+  auto const withController = [](SelvanePcieLinecard& card) {
+    card.powerControllerIs(makePtr<PowerController>("pc1"));
+  };
+  auto const withPin = [](SelvanePcieLinecard& card) {
+    card.fpgaCrcCriticalPinIs("p1", makePtr<GpioPin>("g1"), "north");
+  };
+  auto const withFpgas = [](SelvanePcieLinecard& card) {
+    for (char const* fpga : {"f1", "f2"}) card.pciFpgaIs(makePtr<PciFpga>(fpga));
+  };
+  // A new connection brings the referenced entities, and the pins built on them, as new objects.
+  Step const reconnect = [](SelvanePcieLinecard& card, End& source, End& replica) {
+    source.reconnect();
+    replica.reconnect();
+    source.link->attach(Ptr<Kel::Entity>(&card));
+  };
+  Step const replaceFpga = [](SelvanePcieLinecard& card, End& /*source*/, End& /*replica*/) {
+    card.pciFpgaIs(makePtr<PciFpga>("f1"));
+    card.pciFpgaDel("f2");
+  };
+  Connection::Options const deferred{.writerDecides = true, .forcedDeferral = true};
+  for (auto const& [name, options, fill, change] : std::vector<Row>{
+           {"reconnect, reference", {}, withController, reconnect},
+           {"reconnect, FPGA pin", {}, withPin, reconnect},
+           {"deferred flush", deferred, withFpgas, replaceFpga},
+           {"small output",
+            {.outputCapacity = 1},
+            withFpgas,
+            [&](SelvanePcieLinecard& card, End& source, End& replica) {
+              card.smbusIs("filler");
+              replaceFpga(card, source, replica);
+            }},
+           {"FPGA pin made anew", deferred, withPin,
+            [](SelvanePcieLinecard& card, End& /*source*/, End& /*replica*/) {
+              auto const gpioPin = card.fpgaCrcCriticalPin("p1")->gpioPin();
+              card.fpgaCrcCriticalPinDel("p1");
+              card.fpgaCrcCriticalPinIs("p1", gpioPin, "south");
+            }},
+           {"power domain made anew", deferred,
+            [](SelvanePcieLinecard& card) { card.standbyDomainIs("sd", nullptr); },
+            [](SelvanePcieLinecard& card, End& /*source*/, End& /*replica*/) {
+              card.standbyDomainDel();
+              card.standbyDomainIs("sd", nullptr);
+            }},
+       }) {
+    SCOPED_TRACE(name);
+    End source(options), replica;
+    auto const card = selvanePcieLinecardFactory("line");
+    fill(*card);
+    source.link->attach(card);
+    settle(source, replica);
+    auto const copy = Kel::validPtr(replica.dir->entity<SelvanePcieLinecard>("line"));
+    Rethrowing const reactor(copy);
+
+    change(*card, source, replica);
+    settle(source, replica);
+    EXPECT_EQ(difference(*card, *copy), "");
+    EXPECT_EQ(replica.stateOf("line"), EntryState::Synchronised);
+    EXPECT_TRUE(source.link->idle());
+    EXPECT_TRUE(replica.link->idle());
+  }
+}
+
 TEST(ReactorThatDestroysTheConnection, EndsTheReceiveAndLeavesTheEntryLocal) {
   for (auto const& [name, bytes] : std::vector<std::pair<char const*, Bytes>>{
            {"value", record(kCardId, kHotpluggable, u8(1))},
