@@ -90,7 +90,11 @@ std::vector<History::Step> History::chooseSteps() {
 void History::takeSteps(std::vector<Step> const& steps, std::size_t count) {
   for (Node* const node : writers_.nodes()) node->startAfresh();
   for (; count > 0 && !hasFailed(); --count) {
-    script_.pick(steps)();
+    try {
+      script_.pick(steps)();
+    } catch (Meddlers::Tantrum const&) {
+      script_.note("the step hears a callback's exception");  // Its change stays made.
+    }
     for (Link& link : links_) link.checkNoEcho();
   }
 }

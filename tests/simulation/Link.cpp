@@ -1,5 +1,7 @@
 #include <simulation/Link.h>
 
+#include <simulation/Meddlers.h>
+
 namespace Simulation {
 
 using Testing::Connection;
@@ -178,8 +180,15 @@ std::size_t Link::nextPiece(End& from, std::size_t limit) {
 bool Link::receive(End& end, Testing::Bytes const& piece) {
   bool const mayLoseReferences = writers_.roam() && !writers_.holdReferences();
   try {
-    end.connection->receive(piece);
-    return true;
+    // A callback's exception comes once its record is done, and the records behind it wait.
+    for (Testing::Bytes bytes = piece;; bytes.clear()) {
+      try {
+        end.connection->receive(bytes);
+        return true;
+      } catch (Meddlers::Tantrum const&) {
+        note(end.peer, "the receiver hears a callback's exception");
+      }
+    }
   } catch (Kel::AttrLogReferenceException const&) {
     if (!mayLoseReferences) throw;
   } catch (Kel::AttrLogException const& error) {

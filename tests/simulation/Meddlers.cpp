@@ -12,6 +12,7 @@ class Meddlers::Reactor final : public MemberReactor {
   void onPinPowerGood() override { meddle(); }
   void onZcmPciHotpluggable() override { meddle(); }
   void onZeroReferences() override { meddle(); }
+  void onNotificationException(Kel::AttributeId) override { meddlers_.report(); }
 
   void meddle() {
     meddlers_.meddle([this] { isRegisteredNotifieeIs(false); });
@@ -27,6 +28,7 @@ class Meddlers::Client final : public Kel::GenericIf::Client {
  private:
   void onAttribute(Kel::AttributeId) override { meddle(); }
   void onAttribute(Kel::AttributeId, Kel::Ptr<Kel::GenericIf const> const&) override { meddle(); }
+  void onNotificationException(Kel::AttributeId) override { meddlers_.report(); }
 
   void meddle() {
     meddlers_.meddle([this] { generic_.clientDel(this); });
@@ -85,6 +87,12 @@ void Meddlers::meddle(std::function<void()> const& unregister) {
     script_.note("a callback throws");
     throw Tantrum();
   }
+}
+
+void Meddlers::report() {
+  if (!script_.oneIn(2)) return;
+  script_.note("a report throws it again");
+  throw;
 }
 
 bool Meddlers::runActivity() {

@@ -1,5 +1,6 @@
 // Reactors and generic clients that do their worst from their callbacks: they throw, unregister
-// themselves or each other, change the source and flush. Replication must not notice.
+// themselves or each other, change the source and flush, and their reports of an exception may
+// throw it again. Replication must not notice.
 #pragma once
 
 #include <simulation/Node.h>
@@ -10,6 +11,10 @@ namespace Simulation {
 
 class Meddlers {
  public:
+  /// What a callback throws. A reactor's report may let it reach the caller of a mutator, of
+  /// `receive` or of a flush, which goes on.
+  struct Tantrum {};
+
   /// `interfere` is what a callback does to the rest of the history.
   Meddlers(Script& script, std::function<void()> interfere)
       : script_(script), interfere_(std::move(interfere)) {}
@@ -23,9 +28,10 @@ class Meddlers {
  private:
   class Reactor;
   class Client;
-  struct Tantrum {};
 
   void meddle(std::function<void()> const& unregister);
+  /// For `onNotificationException`.
+  void report();
 
   Script& script_;
   std::function<void()> interfere_;
