@@ -4,19 +4,31 @@
 
 #include <selvane/types/Tables.h>
 
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 namespace Testing {
 namespace {
 
+std::string contentsOf(char const* path) {
+  std::ostringstream contents;
+  contents << std::ifstream(path).rdbuf();
+  return contents.str();
+}
+
+/// As "406 fpgaCrcCriticalPin of Inventory::SelvaneSlaveCard".
+std::string describe(auto const& row, std::string_view qualifiedName) {
+  return std::to_string(row.id) + " " + std::string(row.name) + " of " + std::string(qualifiedName);
+}
+
 // The language cannot list the members of a class, so the rows are taken from the header's text.
 TEST(Tables, EveryRowHasItsPlaceInAll) {
-  std::ostringstream contents;
-  contents << std::ifstream(TABLES_HEADER).rdbuf();
-  std::string const text = contents.str();
+  std::string const text = contentsOf(TABLES_HEADER);
   std::regex const numberAndName(R"re((\d+),\s*"(\w+)")re");
   Lines defined;
   for (std::sregex_iterator row(text.begin(), text.end(), numberAndName), end; row != end; ++row) {
@@ -33,44 +45,112 @@ TEST(Tables, EveryRowHasItsPlaceInAll) {
   EXPECT_THAT(listed, testing::UnorderedElementsAreArray(defined));
 }
 
-// Its table of types gives each logged attribute of a class on the class's line, as "N `name`".
-TEST(Tables, TheFormatPageGivesEveryLoggedRowAndNoOther) {
+// Nothing in the library calls a collection's callback without a key, which its relay passes to a
+// generic interface as a change of the whole collection.
+TEST(Tables, EveryCollectionIsRelayedWhole) {
+  std::string const relays = contentsOf(RELAYS_HEADER);
+  forEachType([&]<class Entity>(std::type_identity<Entity>) {
+    forEachOwnRow<Entity>([&]<class Row>(Row const& row) {
+      if constexpr (Collection<Row>) {
+        std::string name(row.name);
+        name.front() = static_cast<char>(std::toupper(name.front()));
+        std::regex const line("void on" + name +
+                              R"re(\(\)\s+override\s+\{\s*this->relayWhole\(Attr::)re" +
+                              std::string(row.name) + R"re(\);\s*\})re");
+        EXPECT_TRUE(std::regex_search(relays, line))
+            << describe(row, Entity::Attr::qualifiedName)
+            << " has no line in selvane/types/Relays.h that calls relayWhole";
+      }
+    });
+  });
+}
+
+// Its table of types gives each logged attribute of a class on the class's line, as "N `name`", in
+// a sentence that names the kind: "Members: 389 `powerController`, ..." or "405 `name`: boolean".
+// Returns the words of each row's sentence, by "N name of Inventory::Type".
+std::map<std::string, std::string> rowsOnTheFormatPage() {
   std::ifstream page(WIRE_FORMAT_PAGE);
   std::string line;
   while (std::getline(page, line) && !line.starts_with("| Type, after `Inventory::` (base) |")) {
     continue;
   }
   std::getline(page, line);  // the line under the heads
-  std::regex const typeCell(R"re(^\| `(\w+)`[^|]*\|)re");
+  std::regex const typeCell(R"re(^\| `(\w+)`[^|]*\|([^|]*))re");
+  std::regex const sentences(R"re([^.]+)re");
   std::regex const numberAndName(R"re((\d+) `(\w+)`)re");
-  std::set<std::string> onThePage;
+  std::map<std::string, std::string> onThePage;
   while (std::getline(page, line) && line.starts_with('|')) {
     std::smatch type;
     if (!std::regex_search(line, type, typeCell)) continue;
-    std::string const attributes = type.suffix();
-    for (std::sregex_iterator row(attributes.begin(), attributes.end(), numberAndName), end;
-         row != end; ++row) {
-      onThePage.insert(row->format("$1 $2 of Inventory::") + type[1].str());
+    std::string const attributes = type[2];
+    for (std::sregex_iterator sentence(attributes.begin(), attributes.end(), sentences), end;
+         sentence != end; ++sentence) {
+      std::string const text = sentence->str();
+      std::size_t const colon = text.find(": ");
+      std::string before = text.substr(0, colon);
+      std::string after = colon == std::string::npos ? "" : text.substr(colon + 2);
+      if (!std::regex_search(before, numberAndName)) std::swap(before, after);  // "Words: numbers"
+      for (std::sregex_iterator row(before.begin(), before.end(), numberAndName), last; row != last;
+           ++row) {
+        onThePage[row->format("$1 $2 of Inventory::") + type[1].str()] = after;
+      }
     }
   }
+  return onThePage;
+}
 
+TEST(Tables, TheFormatPageGivesEveryLoggedRowAndNoOther) {
+  std::map<std::string, std::string> const onThePage = rowsOnTheFormatPage();
   std::set<std::string> inTheTables;
   forEachType([&]<class Entity>(std::type_identity<Entity>) {
     forEachOwnRow<Entity>([&]<class Row>(Row const& row) {
-      if (Logged<Row>) {
-        inTheTables.insert(std::to_string(row.id) + " " + std::string(row.name) + " of " +
-                           std::string(Entity::Attr::qualifiedName));
-      }
+      if (Logged<Row>) inTheTables.insert(describe(row, Entity::Attr::qualifiedName));
     });
   });
   for (std::string const& row : inTheTables) {
     if (!onThePage.contains(row)) ADD_FAILURE() << row << " is not in docs/wire-format.md";
   }
-  for (std::string const& row : onThePage) {
+  for (auto const& [row, words] : onThePage) {
     if (!inTheTables.contains(row)) {
       ADD_FAILURE() << "docs/wire-format.md gives " << row << ", which the tables do not log";
     }
   }
+}
+
+/// Part of the words under which the page gives a row of that kind.
+template <class Row>
+std::string_view wordsOfTheKind() {
+  using Type = typename Row::Type;
+  if constexpr (Row::kind == Kind::OwnedSingleton) {
+    return "Domains";
+  } else if constexpr (Row::kind == Kind::OwnedCollection) {
+    return "Keyed children";
+  } else if constexpr (Row::kind == Kind::ReferenceCollection) {
+    return "Members";
+  } else if constexpr (Row::kind == Kind::Reference) {
+    return "References";
+  } else if constexpr (std::is_same_v<Type, bool>) {
+    return "boolean";
+  } else if constexpr (std::is_integral_v<Type>) {
+    return "numbers";
+  } else {
+    static_assert(std::is_same_v<Type, Zorvik::EthAddr>, "give the page's words for this type");
+    return "Addresses";
+  }
+}
+
+TEST(Tables, TheFormatPageGivesEachRowUnderTheWordsOfItsKind) {
+  std::map<std::string, std::string> const onThePage = rowsOnTheFormatPage();
+  forEachType([&]<class Entity>(std::type_identity<Entity>) {
+    forEachOwnRow<Entity>([&]<class Row>(Row const& row) {
+      if constexpr (Logged<Row>) {
+        auto const page = onThePage.find(describe(row, Entity::Attr::qualifiedName));
+        if (page == onThePage.end()) return;  // The test above reports it.
+        EXPECT_THAT(page->second, testing::HasSubstr(wordsOfTheKind<Row>()))
+            << page->first << " is given in docs/wire-format.md under the words of another kind";
+      }
+    });
+  });
 }
 
 // `doNotification` takes the way of a change, through the relay.
