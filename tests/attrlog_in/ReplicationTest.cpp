@@ -1,5 +1,6 @@
 // Real connections at both ends: a replica follows its source, and can be a source itself.
 #include <attrlog_in/Fixtures.h>
+#include <selvane/types/Tables.h>
 #include <support/Pins.h>
 
 namespace Testing {
@@ -75,6 +76,56 @@ void unobserved(std::string const& /*change*/) {}
 std::vector<Ptr<Card>> oneOfEachType() {
   return {makePtr<Card>("base"), makePtr<SelvaneSupervisor>("supervisor"), makePtr<Slave>("slave"),
           makePtr<SelvanePcieLinecard>("line"), makePtr<SelvanePcieFabriccard>("fabric")};
+}
+
+/// Adds the numbers of the records about entity `id` that `end` writes now. A deletion's is
+/// negative.
+void addNumbersWritten(End& end, std::uint64_t id, std::set<std::int32_t>& numbers) {
+  auto const read = [](Bytes const& bytes, std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < size; ++i)
+      value = value << 8 | std::to_integer<std::uint64_t>(bytes.at(at + i));
+    return value;
+  };
+  for (end.link->flush(); !end.link->output().empty(); end.link->flush()) {
+    Bytes const records = take(*end.link);
+    for (std::size_t at = 0; at < records.size(); at += 4 + read(records, at, 4)) {
+      if (read(records, at + 4, 8) == id) {
+        numbers.insert(static_cast<std::int32_t>(read(records, at + 12, 4)));
+      }
+    }
+  }
+}
+
+// The tests above see a fault only in what `fill` and `strip` change, so those must reach every row
+// of the tables.
+TEST(FillAndStrip, ChangeEveryAttributeAndTakeAwayEachMemberDomainAndReference) {
+  forEachType([]<class Entity>(std::type_identity<Entity>) {
+    if constexpr (std::is_base_of_v<Card, Entity>) {
+      End end;
+      auto const card = makePtr<Entity>("card");
+      end.link->attach(card);
+      std::uint64_t const id = end.idOf(card);
+      std::set<std::int32_t> firstSync, filled, stripped;
+      addNumbersWritten(end, id, firstSync);
+      fill(*card, [&](std::string const&) { addNumbersWritten(end, id, filled); });
+      strip(*card, [&](std::string const&) { addNumbersWritten(end, id, stripped); });
+
+      forEachRow<Entity>([&]<class Row>(Row const& row) {
+        if constexpr (Logged<Row>) {
+          std::string const which = std::to_string(row.id) + " " + std::string(row.name) + " of " +
+                                    std::string(Row::Owner::Attr::qualifiedName) +
+                                    ", in a card of " + std::string(Entity::Attr::qualifiedName);
+          EXPECT_TRUE(filled.contains(row.id)) << "fill gives no value to " << which;
+          if constexpr (Container<Row>) {
+            EXPECT_TRUE(stripped.contains(-row.id)) << "strip deletes nothing of " << which;
+          } else if constexpr (Row::kind == Kind::Reference) {
+            EXPECT_TRUE(stripped.contains(row.id)) << "strip leaves " << which;
+          }
+        }
+      });
+    }
+  });
 }
 
 struct Transport {
