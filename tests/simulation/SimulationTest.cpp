@@ -2,6 +2,7 @@
 //
 //     SELVANE_SEED=1000000 SELVANE_HISTORIES=50000 simulation_test   a longer search
 //     SELVANE_SEED=1234 SELVANE_HISTORIES=1 simulation_test          one history, with its steps
+#include <selvane/types/Tables.h>
 #include <simulation/History.h>
 #include <support/Allocations.h>
 
@@ -12,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
+#include <type_traits>
 
 // Null without a sanitizer.
 extern "C" [[gnu::weak]] void __sanitizer_set_death_callback(void (*callback)());
@@ -93,6 +97,39 @@ TEST(Simulation, ASeedRepeatsItsHistoryExactly) {
   for (std::uint64_t seed = 1; seed <= 10; ++seed) {
     EXPECT_TRUE(stepsOf(seed) == stepsOf(seed)) << "seed " << seed;
   }
+}
+
+// The workload lists its changes by hand, and notes each as "cardN attribute ...". A card's class
+// is noted as "cardN is a new Class".
+TEST(Simulation, TheHistoriesChangeEveryAttributeOfEachClassOfCard) {
+  std::set<std::string> changed;  // as "SelvaneSlaveCard smbus"
+  for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+    std::stringstream log;
+    runHistory(seed, &log);
+    std::map<std::string, std::string> classOf;
+    for (std::string line; std::getline(log, line);) {
+      std::istringstream words(line);
+      std::string card, attribute, article, adjective, type;
+      words >> card >> attribute >> article >> adjective >> type;
+      if (!card.starts_with("card")) continue;
+      if (attribute == "is" && article == "a" && adjective == "new") classOf[card] = type;
+      changed.insert(classOf[card] + " " + attribute);
+    }
+  }
+
+  Inventory::forEachType([&]<class Entity>(std::type_identity<Entity>) {
+    if constexpr (std::is_base_of_v<Inventory::SelvaneCardBase, Entity>) {
+      std::string_view const type =
+          Entity::Attr::qualifiedName.substr(Entity::Attr::qualifiedName.rfind(':') + 1);
+      Inventory::forEachRow<Entity>([&]<class Row>(Row const& row) {
+        if constexpr (Inventory::Logged<Row>) {
+          EXPECT_TRUE(changed.contains(std::string(type) + " " + std::string(row.name)))
+              << "tests/simulation/Workload.cpp never changes " << row.id << " " << row.name
+              << " of " << Row::Owner::Attr::qualifiedName << " in a card of " << type;
+        }
+      });
+    }
+  });
 }
 
 }  // namespace
