@@ -20,6 +20,9 @@ enum Setup : std::uint8_t {
   /// The outputs hold one byte, so that records arrive in the middle of sweeps.
   kNarrow = 1 << 3,
   kWriterDecides = 1 << 4,
+  /// The replicas' slave cards have reactors that throw from their callbacks, and whose reports
+  /// throw again.
+  kTantrums = 1 << 5,
 };
 
 // Places within a record.

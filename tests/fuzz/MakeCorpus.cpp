@@ -118,6 +118,7 @@ constexpr Seed kSeeds[] = {
     {"references", kRelay, references},
     {"children", kRelay | kNarrow, children},
     {"children-own", kOwnCards | kNarrow | kWriterDecides, children},
+    {"children-tantrums", kRelay | kTantrums, children},
     {"sweeps", 0, sweeps},
     {"attachments", kRelay, attachments},
     {"reconnection", 0, reconnection},

@@ -39,6 +39,53 @@ Kel::Entity* addressee(Connection const& link, Bytes const& record) {
   return adapter ? adapter->kelNotifierEntity() : nullptr;
 }
 
+struct Tantrum {};
+
+// Throws from its callbacks, and its report throws again, so that `receive` throws the first of
+// those once the record is done.
+class Tantrums final : public SelvaneSlaveCard::Notifiee {
+ public:
+  /// Watches, from now on, each slave card of `dir` that it does not watch yet.
+  static void watch(Kel::Dir const& dir, std::vector<std::unique_ptr<Tantrums>>& all) {
+    for (auto const& entry : dir.entries()) {
+      auto* const card = dynamic_cast<SelvaneSlaveCard*>(entry->ptr().get());
+      auto const watches = [&](auto const& reactor) { return reactor->rawNotifier() == card; };
+      if (card && std::ranges::none_of(all, watches)) {
+        all.push_back(std::make_unique<Tantrums>(Kel::Ptr<SelvaneSlaveCard>(card)));
+      }
+    }
+  }
+
+  explicit Tantrums(Kel::Ptr<SelvaneSlaveCard> const& card) {
+    isWeakReferenceIs(true);  // The witness sees the card die.
+    notifierIs(card);
+    isRegisteredNotifieeIs(true);
+  }
+
+ private:
+  void onSmbus(Kel::Name /*key*/) override { throw Tantrum(); }
+  void onMdioBus(Kel::Name /*key*/) override { throw Tantrum(); }
+  void onStandbyDomain() override { throw Tantrum(); }
+  void onMainPowerDomain() override { throw Tantrum(); }
+  void onPowerController(Kel::Name /*key*/) override { throw Tantrum(); }
+  void onPinPowerGood() override { throw Tantrum(); }
+  void onZcmPciHotpluggable() override { throw Tantrum(); }
+  void onFpgaCrcCriticalPin(Kel::Name /*key*/) override { throw Tantrum(); }
+  void onPciFpga(Kel::Name /*key*/) override { throw Tantrum(); }
+  void onNotificationException(Kel::AttributeId /*id*/) override { throw; }
+};
+
+// As `Connection.h` asks of a caller that goes on after an exception.
+void receiveAll(Connection& link, ByteSpan bytes) {
+  for (;; bytes = {}) {
+    try {
+      link.receive(bytes);
+      return;
+    } catch (Tantrum const&) {  // The record was applied.
+    }
+  }
+}
+
 // What a peer sends that attaches the scene.
 Bytes const& sceneFromPeer() {
   static Bytes const bytes = [] {
@@ -54,7 +101,10 @@ Bytes const& sceneFromPeer() {
 class Relay {
  public:
   Relay(Kel::Ptr<Kel::Dir> dir, std::uint8_t setup, Witness& witness)
-      : witness_(witness), dir_(std::move(dir)), sender_(dir_, optionsOf(setup & ~kPeerReadOnly)) {
+      : witness_(witness),
+        tantrums_(setup & kTantrums),
+        dir_(std::move(dir)),
+        sender_(dir_, optionsOf(setup & ~kPeerReadOnly)) {
     finish();
   }
 
@@ -94,17 +144,20 @@ class Relay {
     std::size_t const delivered = sender_.output().size();  // A reactor may add to it meanwhile.
     for (Bytes const& record : wholeRecords(sender_.output())) {
       witness_.watch(addressee(receiver_, record));
-      receiver_.receive(record);
+      if (tantrums_) Tantrums::watch(*replicas_, reactors_);
+      receiveAll(receiver_, record);
     }
     sender_.consume(delivered);
   }
 
   Witness& witness_;
+  bool tantrums_;
   Kel::Ptr<Kel::Dir> dir_;
   Kel::Ptr<Kel::Dir> replicas_ = makePtr<Kel::Dir>("replicas");
   Connection sender_;
   Connection receiver_{replicas_};
   std::vector<Kel::Ptr<Kel::Entity>> attached_;
+  std::vector<std::unique_ptr<Tantrums>> reactors_;
 };
 
 class Victim {
@@ -143,8 +196,9 @@ class Victim {
 
   void finish(ByteSpan rest) {
     require(drain(link_).empty() || hasOwnCards(), "nothing is echoed");
+    if (setup_ & kTantrums) Tantrums::watch(*dir_, reactors_);
     try {
-      link_.receive(rest);
+      receiveAll(link_, rest);
     } catch (Kel::ConnectionClosedException const&) {
     }
     if (!relay_) return;
@@ -156,8 +210,9 @@ class Victim {
   bool hasOwnCards() const { return setup_ & (kOwnCards | kPeerReadOnly); }
 
   bool refuses(ByteSpan piece) {
+    if (setup_ & kTantrums) Tantrums::watch(*dir_, reactors_);
     try {
-      link_.receive(piece);
+      receiveAll(link_, piece);
       return false;
     } catch (Kel::AttrLogReferenceException const&) {
       return false;  // It was applied, with null in the reference's place.
@@ -173,6 +228,7 @@ class Victim {
   Witness& witness_;
   Kel::Ptr<Kel::Dir> dir_ = makePtr<Kel::Dir>("victim");
   Connection link_;
+  std::vector<std::unique_ptr<Tantrums>> reactors_;
   std::optional<Relay> relay_;
 };
 
