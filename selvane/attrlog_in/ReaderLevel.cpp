@@ -18,7 +18,15 @@ void ReaderLevel<Entity, Below>::handleAttrDeserialization(
 template <class Entity, class Below>
 void ReaderLevel<Entity, Below>::handleAttrTransaction(Kel::AttributeId id, TransactionType type,
                                                        unsigned detail) {
-  handleMarker<Entity, Below>(self(), id, type, detail);
+  Kel::FirstError notifications;
+  handleMarker<Entity, Below>(self(), id, type, detail, notifications);
+  notifications.rethrow();
+}
+
+template <class Entity, class Below>
+void ReaderLevel<Entity, Below>::applyMarker(Kel::AttributeId id, TransactionType type,
+                                             Kel::FirstError& notifications) {
+  handleMarker<Entity, Below>(self(), id, type, 0, notifications);
 }
 
 template class ReaderLevel<SelvaneCardBase, Relayed<StateAdapter>>;

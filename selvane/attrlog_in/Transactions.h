@@ -46,32 +46,31 @@ bool isStale(StateAdapter const& parent, typename Row::Element& element) {
 }
 
 /// Goes over the collection until it comes to rest: reactors may change it meanwhile. What one
-/// throws is thrown when all the stale members are gone.
+/// throws waits in `notifications`, and the deletions go on. A failure of the library's own stops
+/// them, and is thrown at once.
 template <Collection Row>
-void deleteStale(AdapterFor<Row>& adapter, Row const& row) {
+void deleteStale(AdapterFor<Row>& adapter, Row const& row, Kel::FirstError& notifications) {
   Kel::Ptr<typename Row::Owner> const card = &ownerOf<Row>(adapter);
   auto const& collection = (*card).*row.field;
   std::unordered_set<Kel::Name> deleted;  // A member that a reactor puts back stays.
-  Kel::FirstError error;
   std::uint32_t version = 0;
   do {
     version = collection.version();
     for (auto const& element : collection) {
       if (!isMounted(adapter)) break;  // A reactor has ended the connection.
       if (!isStale<Row>(adapter, *element) || !deleted.insert(element->name()).second) continue;
-      error.take([&] {
+      notifications.take([&] {
         StateAdapter::IsActiveAnchor const noEcho(adapter);
         ((*card).*row.del)(element->name());
       });
     }
   } while (isMounted(adapter) && version != collection.version());
-  error.rethrow();
 }
 
-/// `handleAttrTransaction`.
+/// `handleAttrTransaction`, with what reactors throw left in `notifications`.
 template <class Entity, class Below>
 void handleMarker(AdapterOf<Entity>& adapter, Kel::AttributeId id, TransactionType type,
-                  unsigned detail) {
+                  unsigned detail, Kel::FirstError& notifications) {
   Kel::Ptr<StateAdapter> const held(&adapter);
   if (!adapter.kelNotifierEntity()) return;
 
@@ -83,7 +82,7 @@ void handleMarker(AdapterOf<Entity>& adapter, Kel::AttributeId id, TransactionTy
       }
       // A singleton has a record of its own that says that it is gone.
       if constexpr (Collection<Row>) {
-        if (row.id == id && type == TransactionType::End) deleteStale(adapter, row);
+        if (row.id == id && type == TransactionType::End) deleteStale(adapter, row, notifications);
       }
     });
   }

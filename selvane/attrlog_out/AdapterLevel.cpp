@@ -15,23 +15,37 @@ void AdapterLevel<Entity, Below>::startLevel(Kel::Ptr<Entity> const& entity) {
   if (this->Kel::StreamAdapter::flowOut()) this->doThis();
   // The transactions are filed under the id, and what reactors change meanwhile is written with it.
   if (this->kel_bitSet().isActive()) this->doAssignEntityId();
-  followSyncMode();
+  Kel::FirstError notifications;
+  followSyncMode(notifications);
+  notifications.rethrow();
 }
 
 template <class Entity, class Below>
 void AdapterLevel<Entity, Below>::syncModeIs(Kel::StreamAdapter::SyncMode mode) {
   Kel::Ptr<StateAdapter> const held(this);  // A reactor to a stale member's deletion may drop it.
+  Kel::StreamAdapter::SyncMode const before = this->syncMode();
   Kel::FirstError error;  // This level ends its containers whatever a lower one threw.
   error.take([&] { Below::syncModeIs(mode); });
-  error.take([&] { followSyncMode(); });
+  Kel::FirstError notifications;  // What reactors throw leaves the mode taken.
+  error.take([&] {
+    try {
+      followSyncMode(notifications);
+    } catch (...) {
+      // The level's own work has failed, so its entry is not to be made synchronised.
+      this->Kel::StreamAdapter::syncModeIs(before);
+      throw;
+    }
+  });
+  error.take([&] { notifications.rethrow(); });
   error.rethrow();
 }
 
 // While a record is being applied, a peer that is synchronising begins a transaction on each of the
 // level's containers, and one that is not ends it. Each is ended whatever a reactor throws at
-// another, as separate end markers would be.
+// another, as separate end markers would be. What reactors throw waits in `notifications`, and
+// what this level throws is its own failure.
 template <class Entity, class Below>
-void AdapterLevel<Entity, Below>::followSyncMode() {
+void AdapterLevel<Entity, Below>::followSyncMode(Kel::FirstError& notifications) {
   auto const* const demuxer = this->streamDemuxer();
   if (!demuxer || !demuxer->isOpen() || !this->kel_bitSet().isActive()) return;
   bool const begins = this->syncMode() == Kel::StreamAdapter::SyncMode::Synchronising;
@@ -40,9 +54,9 @@ void AdapterLevel<Entity, Below>::followSyncMode() {
     if (!Container<Row>) return;
     error.take([&] {
       if (begins) {
-        ReaderLevel<Entity, Below>::handleAttrTransaction(row.id, TransactionType::Begin, 0);
+        this->applyMarker(row.id, TransactionType::Begin, notifications);
       } else {
-        endAsItsMarkerWould(row.id);
+        endAsItsMarkerWould(row.id, notifications);
       }
     });
   });
@@ -53,13 +67,14 @@ void AdapterLevel<Entity, Below>::followSyncMode() {
 // theirs. So it is sent as after the peer's own end marker: all but what they change in the
 // container itself.
 template <class Entity, class Below>
-void AdapterLevel<Entity, Below>::endAsItsMarkerWould(Kel::AttributeId id) {
+void AdapterLevel<Entity, Below>::endAsItsMarkerWould(Kel::AttributeId id,
+                                                      Kel::FirstError& notifications) {
   auto* const demuxer = this->streamDemuxer();
   if (!demuxer || !demuxer->isOpen()) return;  // A reactor has ended the connection.
   Kel::BitAnchor const reactorsAreHeard(this->kel_bitSet(), Kel_BitSet::ChangingSyncMode, false);
   demuxer->flowInIs(this->entityId()).aidIs(id);
   try {
-    ReaderLevel<Entity, Below>::handleAttrTransaction(id, TransactionType::End, 0);
+    this->applyMarker(id, TransactionType::End, notifications);
   } catch (...) {
     // One that is left ending would silence the writers.
     if (auto* const still = this->streamDemuxer()) still->flowInDel(this->entityId());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <kel/attrlog/StateAdapter.h>
+#include <kel/core/FirstError.h>
 
 namespace Inventory {
 
@@ -19,6 +20,10 @@ class KEL_EXPORT ReaderLevel : public Below {
 
  protected:
   using Below::Below;
+
+  /// `handleAttrTransaction`, with what reactors throw left in `notifications`.
+  void applyMarker(Kel::AttributeId id, Kel::StreamAdapter::AttrTransactionType type,
+                   Kel::FirstError& notifications);
 
   auto& self() noexcept { return static_cast<typename Entity::KelNboAttrLogSa&>(*this); }
 };
@@ -48,8 +53,8 @@ class KEL_EXPORT AdapterLevel : public ReaderLevel<Entity, Below> {
   void startLevel(Kel::Ptr<Entity> const& entity);
 
  private:
-  void followSyncMode();
-  void endAsItsMarkerWould(Kel::AttributeId id);
+  void followSyncMode(Kel::FirstError& notifications);
+  void endAsItsMarkerWould(Kel::AttributeId id, Kel::FirstError& notifications);
 };
 
 }  // namespace Inventory

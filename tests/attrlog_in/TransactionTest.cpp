@@ -178,7 +178,27 @@ TEST_F(Sweep, ASyncModeGoesToTheAdaptersWithTheSameEntityAndId) {
               ThrowsMessage<std::runtime_error>(StrEq("no mode today")));
   EXPECT_FALSE(same->kel_bitSet().bit(Kel_BitSet::ChangingSyncMode));
   EXPECT_EQ(adapterOf(card)->syncMode(), SyncMode::Synchronised);
-  EXPECT_EQ(stateOf("card"), EntryState::Synchronised) << "the exception stops the entry";
+  EXPECT_EQ(stateOf("card"), EntryState::Synchronised)
+      << "another connection's exception does not stop the entry";
+}
+
+TEST_F(Sweep, AModeThatTheReceivingAdapterCannotTakeNeverMakesTheEntrySynchronised) {
+  for (bool const fails : {false, true}) {
+    SCOPED_TRACE(fails ? "fails" : "takes it");
+    End other;
+    auto const replica = makePtr<SelvaneSlaveCard>("card");
+    other.dir->entryIs(replica);
+    auto const adapter = mount<ModeWatcher>(other, replica, kCardId);
+    other.link->receive(syncMode(kCardId, kSynchronising));
+
+    adapter->fails = fails;
+    try {
+      other.link->receive(syncMode(kCardId, kSynchronised));
+    } catch (std::runtime_error const& error) {
+      EXPECT_STREQ(error.what(), "no mode today");
+    }
+    EXPECT_EQ(other.stateOf("card") == EntryState::Synchronised, !fails);
+  }
 }
 
 TEST_F(Sweep, UnderAnEvenIdASyncModeReachesOnlyTheDirectory) {

@@ -39,10 +39,18 @@ struct Client : Kel::GenericIf::Client {
   bool& reported;
 };
 
+/// How the source ends the first sync of a new connection.
+enum class Ending {
+  /// With an end marker for each collection, and then sync mode 1.
+  Markers,
+  /// With sync mode 1, which ends every collection.
+  SyncModesAlone,
+};
+
 // Whatever it allocates, it allocates within a `step`, so that it can go on after a failure.
 class Script {
  public:
-  explicit Script(Connection::Options const& options) : options_(options) {}
+  Script(Connection::Options const& options, Ending ending) : options_(options), ending_(ending) {}
 
   void run() {
     build();
@@ -57,8 +65,10 @@ class Script {
     disconnect();
     step([&] { card_->smbusDel("second"); });
     step([&] { card_->pciFpgaDelAll(); });
+    stripsMarkers_ = ending_ == Ending::SyncModesAlone;
     connect();
     settle();
+    step([&] { expectNoStaleMemberOnceSynchronised(); });
   }
 
   /// For when memory no longer fails.
@@ -104,6 +114,15 @@ class Script {
     EXPECT_EQ(difference(*card_, dynamic_cast<SelvaneCardBase&>(*entry->ptr())), "");
     EXPECT_TRUE(sender_->idle());
     EXPECT_TRUE(receiver_->idle());
+  }
+
+  // A replica is complete once its entry says so, whatever failed on the way.
+  void expectNoStaleMemberOnceSynchronised() const {
+    auto const entry = replicas_->entry("card");
+    if (!entry || !entry->synchronised()) return;
+    auto const& replica = dynamic_cast<SelvanePcieLinecard const&>(*entry->ptr());
+    EXPECT_FALSE(replica.smbus("second"));
+    EXPECT_EQ(replica.pciFpga().size(), 0U);
   }
 
   void build() {
@@ -185,6 +204,11 @@ class Script {
 
   // Once a record is lost, those that build on it may be refused.
   void deliver(std::span<std::byte const> bytes) {
+    Bytes unmarked;
+    if (stripsMarkers_) {
+      step([&] { unmarked = withoutMarkers(bytes); });
+      bytes = unmarked;
+    }
     for (;; bytes = {}) {
       try {
         return receiver_->receive(bytes);
@@ -199,7 +223,23 @@ class Script {
     }
   }
 
+  static Bytes withoutMarkers(std::span<std::byte const> records) {
+    using namespace Kel::NboAttrLog;
+    Bytes kept;
+    while (!records.empty()) {
+      std::size_t const size = kLengthSize + loadNumber<std::uint32_t>(records.data());
+      auto const record = records.first(size);
+      if (loadNumber<std::uint32_t>(&record[12]) != std::uint32_t(kMarkerRecord)) {
+        kept.insert(kept.end(), record.begin(), record.end());
+      }
+      records = records.subspan(size);
+    }
+    return kept;
+  }
+
   Connection::Options options_;
+  Ending ending_;
+  bool stripsMarkers_ = false;
   bool reported_ = false;
   bool receiveFailed_ = false;
   Kel::Ptr<SelvanePcieLinecard> card_;
@@ -211,8 +251,8 @@ class Script {
 };
 
 // Returns false if the script has fewer allocations than `number`.
-bool runFailingAt(std::size_t number, Connection::Options const& options) {
-  Script script(options);
+bool runFailingAt(std::size_t number, Connection::Options const& options, Ending ending) {
+  Script script(options, ending);
   FailingAllocation const failing(number);
   script.run();
   if (failing.hasFailed()) script.expectRecovery();
@@ -224,18 +264,18 @@ bool runFailingAt(std::size_t number, Connection::Options const& options) {
 // What the runtime makes on first use and then keeps is no leak.
 void warmUp() {
   constexpr std::size_t kNever = 1'000'000;
-  runFailingAt(kNever, {});
+  runFailingAt(kNever, {}, Ending::Markers);
   std::vector<Kel::Ptr<Kel::GenericIf>> values(16);
   for (auto& value : values) value = Kel::genericValue(true);
 }
 
-void failEachAllocation(Connection::Options const& options) {
+void failEachAllocation(Connection::Options const& options, Ending ending = Ending::Markers) {
   warmUp();
   std::size_t number = 0;
   for (bool failed = true; failed && !testing::Test::HasFailure();) {
     SCOPED_TRACE("allocation " + std::to_string(++number));
     std::size_t const live = allocations().live;
-    ASSERT_NO_THROW(failed = runFailingAt(number, options));
+    ASSERT_NO_THROW(failed = runFailingAt(number, options, ending));
     EXPECT_EQ(allocations().live, live);
   }
   EXPECT_GT(number, 100U) << "the allocations do not fail";
@@ -249,6 +289,10 @@ TEST(FailingMemory, IsSurvivedWhileChangesWaitForRoom) {
 
 TEST(FailingMemory, IsSurvivedWhileChangesWaitForAFlush) {
   failEachAllocation({.writerDecides = true, .forcedDeferral = true});
+}
+
+TEST(FailingMemory, IsSurvivedByAFirstSyncThatSyncModesAloneEnd) {
+  failEachAllocation({}, Ending::SyncModesAlone);
 }
 
 }  // namespace

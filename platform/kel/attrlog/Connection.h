@@ -112,7 +112,9 @@ class KEL_EXPORT Connection {
   /// What a reactor changes in a collection while that collection's stale members are being deleted
   /// is not sent, whether an end marker or sync mode 1 ends it; all else that it changes is. What
   /// it throws there is thrown once the record is done: every stale member is deleted, and sync
-  /// mode 1 still ends every collection and makes the entry synchronised.
+  /// mode 1 still ends every collection and makes the entry synchronised. When this end's own work
+  /// for a sync mode fails, as when memory runs out, the entry is not made synchronised on this
+  /// connection: stale members may be left, and a new connection is the way to be sure.
   ///
   /// A broken frame closes the connection, and so does a record too long to be sent. From then on
   /// `attach`, `flush` and `receive` throw `ConnectionClosedException`. The last two do not nest:

@@ -67,6 +67,9 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
     Role role = Role::None;
     /// The peer is still to be told that the entity is synchronised.
     bool owesSync = false;
+    /// A sync mode of the peer's could not be followed here, so only a new connection can make the
+    /// entry synchronised.
+    bool syncFailed = false;
   };
 
   /// Demultiplexers are made by connections, which also end them with `shutDown`.

@@ -66,17 +66,29 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
   if (!entity) return;
   Ptr<Demuxer> const own = streamDemuxer();
 
-  FirstError error;  // What a reactor throws stops neither the other adapters nor the entry.
-  for (auto demuxer = globalNboAttrLogDemuxerManager()->nboDemuxerIterator(); demuxer; ++demuxer) {
-    Ptr<StreamAdapter> const adapter = demuxer->reactor(entityId());
-    if (!adapter || entity != adapter->kelNotifierEntity() || !entityId().isOdd()) continue;
-    error.take([&] {
-      BitAnchor const changing(adapter->kel_bitSet(), Kel_BitSet::ChangingSyncMode, true);
-      adapter->syncModeIs(mode);
-    });
-  }
+  // What a reactor throws stops neither the other adapters nor the entry, and leaves the mode
+  // taken. If this adapter's own work fails, it keeps its mode.
+  bool taken = !entityId().isOdd();  // Under an even id only the directory hears the mode.
+  FirstError error;
+  error.take([&] {
+    for (auto demuxer = globalNboAttrLogDemuxerManager()->nboDemuxerIterator(); demuxer;
+         ++demuxer) {
+      Ptr<StreamAdapter> const adapter = demuxer->reactor(entityId());
+      if (!adapter || entity != adapter->kelNotifierEntity() || !entityId().isOdd()) continue;
+      error.take([&] {
+        BitAnchor const changing(adapter->kel_bitSet(), Kel_BitSet::ChangingSyncMode, true);
+        adapter->syncModeIs(mode);
+      });
+      if (adapter.get() == this) taken = adapter->syncMode() == mode;
+    }
+  });
   msgChannelModeIs(MsgChannel::Mode::SyncModeRecord);
-  if (mode == SyncMode::Synchronised) entrySynchronisedIs(*entity, own.get());
+  // The members that a failed mode should have marked, or deleted, may still be there.
+  Demuxer::Binding* const binding = own && own->isOpen() ? own->binding(*this) : nullptr;
+  if (binding && !taken) binding->syncFailed = true;
+  if (mode == SyncMode::Synchronised && taken && !(binding && binding->syncFailed)) {
+    entrySynchronisedIs(*entity, own.get());
+  }
   error.rethrow();
 }
 
