@@ -7,7 +7,7 @@
 #pragma once
 
 #include <kel/core/FirstError.h>
-#include <selvane/attrlog_out/Gate.h>
+#include <selvane/attrlog_out/Children.h>
 
 #include <unordered_set>
 
@@ -22,15 +22,24 @@ void markChild(StateAdapter const& parent, Child* child) {
   if (adapter) adapter->kel_bitSet().bitIs(Kel::Kel_BitSet::Stale, true);
 }
 
+/// Leaves alone what this end has added during the peer's first sync.
 template <Container Row>
 void markAll(AdapterFor<Row>& adapter, Row const& row) {
   auto const& held = ownerOf<Row>(adapter).*row.field;
+  auto const* const added = addedDuringFirstSync(adapter);
+  auto const isAdded = [&](auto const& member) {
+    return added && added->contains({row.id, member.name()});
+  };
   if constexpr (!Collection<Row>) {
-    markChild(adapter, held.get());
+    if (held && !isAdded(*held)) markChild(adapter, held.get());
   } else if constexpr (Owned<Row>) {
-    for (auto const& member : held) markChild(adapter, member.get());
+    for (auto const& member : held) {
+      if (!isAdded(*member)) markChild(adapter, member.get());
+    }
   } else {
-    for (auto const& entry : held) entry->kelMarkedForDeletionIs(true);
+    for (auto const& entry : held) {
+      if (!isAdded(*entry)) entry->kelMarkedForDeletionIs(true);
+    }
   }
 }
 

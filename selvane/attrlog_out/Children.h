@@ -3,11 +3,18 @@
 
 #include <selvane/attrlog_out/Gate.h>
 
+#include <set>
+#include <utility>
+
 namespace Inventory {
 
 /// The sync mode with which a child's adapter starts.
 inline constexpr auto kChildSyncMode =
     static_cast<unsigned>(Kel::StreamAdapter::SyncMode::Synchronised);
+
+/// The members that this end has sent, while the peer sends `parent` whole for a first sync that
+/// it has not ended yet. Null at other times.
+std::set<std::pair<Kel::AttributeId, Kel::Name>>* addedDuringFirstSync(StateAdapter const& parent);
 
 /// The flag word that the writers give to the adapters of `parent`'s children.
 inline Kel_BitSet childFlags(StateAdapter const& parent) {
@@ -67,6 +74,7 @@ Outcome writeChild(StateAdapter& parent, Row const& row, typename Row::Member* c
     return deferIfUnavailable(parent, row, [&] {
       auto const adapter = announceChild(parent, row, childFlags(parent), Kel::Ptr(child),
                                          kChildSyncMode, parent.msgChannel());
+      if (auto* const added = addedDuringFirstSync(parent)) added->emplace(row.id, child->name());
       parent.doFixChildFlags(adapter);
       // A child that got no record still follows a parent that is being sent whole.
       if (adapter->kel_bitSet().bit(Kel_BitSet::AnnounceOnce) &&

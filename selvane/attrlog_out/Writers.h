@@ -42,8 +42,9 @@ Outcome writeMember(StateAdapter& adapter, ReferenceCollection<Card, Entry> cons
                     Kel::Name const& key, typename Entry::Target* member) {
   return throughGate(adapter, row, [&](Kel::NboAttrLog::Out&) {
     return deferIfUnavailable(adapter, row, [&] {
-      member ? writeReferenceRecord(adapter, row.id, member)
-             : writeDeletionRecord(adapter, row.id, key);
+      if (!member) return writeDeletionRecord(adapter, row.id, key);
+      writeReferenceRecord(adapter, row.id, member);
+      if (auto* const added = addedDuringFirstSync(adapter)) added->emplace(row.id, key);
     });
   });
 }

@@ -207,6 +207,31 @@ std::vector<std::string> heardByOneThatThrows(Bytes const& ending) {
   return stubborn.heard();
 }
 
+/// What a reactor hears that adds an MDIO bus and a PCI FPGA when it hears that an SMBus is gone,
+/// after a reconnect. They are sent, so the peer has them, and they must stay here too.
+std::vector<std::string> heardByOneThatAdds(Bytes const& ending) {
+  End end;
+  end.link->receive(fabricAttachment() + record(kFabricId, kSmbus, bus("staleS", 303)) +
+                    record(kFabricId, kMdioBus, bus("staleM", 305)));
+  end.reconnect();
+  auto const fabric = Kel::validPtr(end.dir->entity<SelvanePcieFabriccard>("fabric"));
+  Listener listener(fabric);
+  listener.reaction = [&, done = false]() mutable {
+    if (std::exchange(done, true)) return;
+    fabric->mdioBusIs("madeByReactor");
+    fabric->pciFpgaIs(makePtr<PciFpga>("madeByReactor"));
+  };
+
+  end.link->receive(fabricAttachment() + ending);
+  EXPECT_THAT(numbersIn(take(*end.link)),
+              ElementsAre(kMdioBus, Kel::NboAttrLog::kOrphanRecord, kPciFpga));
+  EXPECT_THAT(namesIn(fabric->mdioBus()), ElementsAre("madeByReactor"));
+  EXPECT_THAT(namesIn(fabric->pciFpga()), ElementsAre("madeByReactor"));
+  EXPECT_THAT(namesIn(fabric->smbus()), IsEmpty());
+  EXPECT_EQ(end.stateOf("fabric"), EntryState::Synchronised);
+  return listener.heard();
+}
+
 // A first sync ends each collection with its own markers, or all of them with sync mode 1.
 TEST(ReactorToTheEndOfAFirstSync, IsHeardAlikeWhicheverWayThePeerEndsIt) {
   using Reactor = std::vector<std::string> (*)(Bytes const&);
@@ -217,6 +242,9 @@ TEST(ReactorToTheEndOfAFirstSync, IsHeardAlikeWhicheverWayThePeerEndsIt) {
            {"one that changes", heardByOneThatChanges, transaction(kSmbus)},
            {"one that throws, after a reconnect", heardByOneThatThrows,
             synchronising + transaction(kSmbus) + transaction(kMdioBus) + synchronised},
+           {"one that adds to collections ended later, after a reconnect", heardByOneThatAdds,
+            synchronising + transaction(kSmbus) + transaction(kMdioBus) + transaction(kPciFpga) +
+                synchronised},
        }) {
     SCOPED_TRACE(name);
     std::vector<std::string> const heard = heardBy(byMarkers);

@@ -7,7 +7,9 @@
 
 #include <exception>
 #include <memory>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace Kel::NboAttrLog {
 
@@ -70,6 +72,10 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
     /// A sync mode of the peer's could not be followed here, so only a new connection can make the
     /// entry synchronised.
     bool syncFailed = false;
+    /// The members, by attribute number and key, that this end has sent while the peer was sending
+    /// the entity whole. The peer has them then, or will have them, so that first sync's markers
+    /// leave them alone.
+    std::set<std::pair<AttributeId, Name>> addedDuringFirstSync;
   };
 
   /// Demultiplexers are made by connections, which also end them with `shutDown`.
