@@ -105,6 +105,12 @@ class KEL_EXPORT Connection {
   /// records behind it wait: a caller that goes on feeding must also call this without bytes until
   /// it returns, or they pile up.
   ///
+  /// A record's changes are made through the entities' mutators. When a notification throws, as a
+  /// writer's refusal or a reactor whose `onNotificationException` throws again, the change stays
+  /// made, as it would after a local mutator: the record is finished, and then its first exception
+  /// reaches the caller, with the records behind it waiting as above. The record's other
+  /// exceptions reach only each reactor's `onNotificationException`.
+  ///
   /// A reference to an entity that has died at this end is stored as null, and then throws
   /// `AttrLogReferenceException`. Even a swap of two pins does that to one that only the card held:
   /// so an end that is written to holds, or attaches, the entities that its cards refer to.

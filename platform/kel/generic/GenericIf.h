@@ -65,10 +65,13 @@ class KEL_EXPORT GenericIf : public PtrInterface::Notifiee {
   /// Replays what was deferred, as the activity does. A client may let go of the interface. One
   /// that throws ends the replay, and the attributes behind are not announced.
   virtual void handleNotification(ActivityConfig* config);
-  /// Tells every client, and then throws what the first of them threw.
+  /// Tells every client, and then throws what the first of them threw, of which each client that
+  /// still holds the interface hears through `onNotificationException`. A client that has let go
+  /// of the interface meanwhile hears nothing: its exception is dropped with no report.
   void onAttribute(AttributeId id) override;
   void onAttribute(AttributeId id, Ptr<GenericIf const> const& key);
-  /// Tells every client. What they throw goes no further, so the change walk goes on.
+  /// Tells every client that still holds the interface. What they throw goes no further, so the
+  /// change walk goes on.
   void onNotificationException(AttributeId id) override;
 
   /// Never null. It is the type that made the interface, which may be a base of the entity's.
