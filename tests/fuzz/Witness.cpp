@@ -1,6 +1,6 @@
 #include <fuzz/Witness.h>
 
-#include <support/Pins.h>
+#include <selvane/types/Tables.h>
 
 #include <algorithm>
 
@@ -36,28 +36,20 @@ struct Recorder {
     (add(items), ...);
   }
 
+  /// The rows are read from the tables, so that none is left out.
+  template <class Entity>
+  void addRowsOf(Entity const& entity) {
+    forEachOwnRow<Entity>([&]<class Row>(Row const& row) {
+      if constexpr (Logged<Row> && !OfTheRuntime<Row>) add(entity.*row.field);
+    });
+  }
+
   void addEntity(Kel::Entity const& entity) {
     addAll(entity.isNondestructing(), entity.parent());
     if (auto const* dir = dynamic_cast<Kel::Dir const*>(&entity)) add(dir->entries());
-    if (auto const* card = dynamic_cast<SelvaneCardBase const*>(&entity)) {
-      addAll(card->smbus(), card->mdioBus());
-    }
-    if (auto const* card = dynamic_cast<SelvaneSupervisor const*>(&entity)) {
-      addAll(card->minAddr(), card->maxAddr());
-    }
-    if (auto const* card = dynamic_cast<SelvaneSlaveCard const*>(&entity)) {
-      addAll(card->standbyDomain(), card->daughterDomain(), card->mainPowerDomain(),
-             card->powerController(), card->pointOfLoad(), card->zcmPciHotpluggable(),
-             card->fpgaCrcCriticalPin(), card->pciFpga(), card->partialReconfig());
-      for (Pin const& pin : kPins) add((card->*pin.get)());
-    }
-    if (auto const* card = dynamic_cast<SelvanePcieLinecard const*>(&entity)) {
-      addAll(card->minAddr(), card->maxAddr());
-    }
-    if (auto const* card = dynamic_cast<SelvanePcieFabriccard const*>(&entity)) {
-      addAll(card->ecbFanOnPinId(), card->maxFanTrayMissingAllowed(),
-             card->maxFanFailuresAllowed());
-    }
+    forEachType([&]<class Entity>(std::type_identity<Entity>) {
+      if (auto const* typed = dynamic_cast<Entity const*>(&entity)) addRowsOf(*typed);
+    });
   }
 };
 
