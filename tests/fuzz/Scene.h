@@ -10,7 +10,9 @@ inline constexpr std::uint64_t kIdLimit = 64;
 
 /// A card of each type, with something in every kind of attribute.
 struct Scene {
-  /// Attaches the cards to `link`, under ids that are the same every time.
+  /// Attaches the cards to `link`, under ids that are the same every time. The first scene aborts,
+  /// naming the rows, if a class has a kind of container or reference in whose rows of the class's
+  /// own no card has anything.
   explicit Scene(Connection& link);
 
   std::vector<Kel::Ptr<Kel::Entity>> cards() const {
