@@ -23,16 +23,18 @@ void AdapterLevel<Entity, Below>::startLevel(Kel::Ptr<Entity> const& entity) {
 template <class Entity, class Below>
 void AdapterLevel<Entity, Below>::syncModeIs(Kel::StreamAdapter::SyncMode mode) {
   Kel::Ptr<StateAdapter> const held(this);  // A reactor to a stale member's deletion may drop it.
-  Kel::StreamAdapter::SyncMode const before = this->syncMode();
   Kel::FirstError error;  // This level ends its containers whatever a lower one threw.
   error.take([&] { Below::syncModeIs(mode); });
-  Kel::FirstError notifications;  // What reactors throw leaves the mode taken.
+  Kel::FirstError notifications;  // What reactors throw does not stop the entry.
   error.take([&] {
     try {
       followSyncMode(notifications);
     } catch (...) {
-      // The level's own work has failed, so its entry is not to be made synchronised.
-      this->Kel::StreamAdapter::syncModeIs(before);
+      // The level's own work has failed, so the entry is not to be made synchronised.
+      auto* const demuxer = this->streamDemuxer();
+      if (auto* const binding = demuxer ? demuxer->binding(*this) : nullptr) {
+        binding->syncFailed = true;
+      }
       throw;
     }
   });

@@ -66,8 +66,8 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
   if (!entity) return;
   Ptr<Demuxer> const own = streamDemuxer();
 
-  // What a reactor throws stops neither the other adapters nor the entry, and leaves the mode
-  // taken. If this adapter's own work fails, it keeps its mode.
+  // What a reactor throws stops neither the other adapters nor the entry. If this adapter's own
+  // work fails, it keeps its mode, or its levels note the failure in its binding.
   bool taken = !entityId().isOdd();  // Under an even id only the directory hears the mode.
   FirstError error;
   error.take([&] {
