@@ -192,11 +192,14 @@ TEST_F(Sweep, AModeThatTheReceivingAdapterCannotTakeNeverMakesTheEntrySynchronis
     other.link->receive(syncMode(kCardId, kSynchronising));
 
     adapter->fails = fails;
+    bool threw = false;
     try {
       other.link->receive(syncMode(kCardId, kSynchronised));
     } catch (std::runtime_error const& error) {
+      threw = true;
       EXPECT_STREQ(error.what(), "no mode today");
     }
+    EXPECT_EQ(threw, fails);
     EXPECT_EQ(other.stateOf("card") == EntryState::Synchronised, !fails);
   }
 }
