@@ -8,6 +8,7 @@
 #pragma once
 
 #include <selvane/attrlog_in/Record.h>
+#include <selvane/attrlog_out/Gate.h>
 
 namespace Inventory {
 
@@ -67,6 +68,7 @@ void applyCreation(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const&
 template <Owned Row>
 void readCreation(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   Kel::Name const name = record.in.nextString();
+  if (isNewerHere(record.newerHere, row, name)) return;
   ArgumentsOf<typename Row::Member> arguments;
   readArguments(&adapter, record.in, arguments);
   if (record.childIdPosition) record.in.readPositionIs(*record.childIdPosition);

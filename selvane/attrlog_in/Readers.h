@@ -34,6 +34,7 @@ void readAddition(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   // A member has no null to stand in for it, so the record is refused, and says which id it was.
   if (!member) record.in.refuseUnknownId(card, row.id);
   if (!record.applies) return runWriter(adapter, row, Kel::validPtr(member)->name());
+  if (member && isNewerHere(record.newerHere, row, member->name())) return;
   record.notifications.take([&] { (card.*row.add)(member); });
   // A reactor may have removed it again. A null one was refused by `add`.
   if (auto* const entry = member ? (card.*row.field).find(member->name()) : nullptr) {
@@ -56,13 +57,15 @@ constexpr bool takes(Row const& row, Kel::AttributeId id) {
 
 template <Logged Row>
 void read(AdapterFor<Row>& adapter, Row const& row, Record& record) {
+  if (!Collection<Row> && isNewerHere(record.newerHere, row)) return;
   if constexpr (Row::kind == Kind::Value) {
     setOrRewrite(adapter, row, record, readValue<typename Row::Type>(record.in));
   } else if constexpr (Row::kind == Kind::Reference) {
     setOrRewrite(adapter, row, record, readReference<typename Row::Type>(adapter, record.in));
   } else if (record.id < 0) {
     if constexpr (Collection<Row>) {
-      deleteOrRewrite(adapter, row, record, Kel::Name(record.in.nextString()));
+      Kel::Name const key = record.in.nextString();
+      if (!isNewerHere(record.newerHere, row, key)) deleteOrRewrite(adapter, row, record, key);
     } else {
       deleteOrRewrite(adapter, row, record);
     }
@@ -90,6 +93,7 @@ void handleRecord(AdapterOf<Entity>& adapter, Kel::AttributeId id,
   Kel::withIncomingRecord(adapter, id, given, [&](Kel::NboAttrLog::In& in) {
     Kel::Entity const* const entity = adapter.kelNotifierEntity();  // The frame holds it.
     Record record{in, id, !given};
+    if (record.applies) record.newerHere = firstSyncChanges(adapter);
     if (kOwnsChildren && (id == kWrapperRecord || id == -kWrapperRecord)) {
       unwrap(record, acceptsWrapped<Entity>);
       if (record.applies) adapter.refuseReadOnlyProxy(record.id);

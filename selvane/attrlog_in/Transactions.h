@@ -3,7 +3,8 @@
 // The begin marker of a transaction marks every member of the container, each record that follows
 // unmarks its member, and the end marker deletes those that are still marked. The mark of an owned
 // child is the `Stale` bit of its adapter, and that of a reference is its entry's mark for
-// deletion.
+// deletion. What this end changes during the peer's first sync is newer than the sync, and is
+// neither marked nor deleted by it.
 #pragma once
 
 #include <kel/core/FirstError.h>
@@ -22,30 +23,30 @@ void markChild(StateAdapter const& parent, Child* child) {
   if (adapter) adapter->kel_bitSet().bitIs(Kel::Kel_BitSet::Stale, true);
 }
 
-/// Leaves alone what this end has added during the peer's first sync.
 template <Container Row>
 void markAll(AdapterFor<Row>& adapter, Row const& row) {
   auto const& held = ownerOf<Row>(adapter).*row.field;
-  auto const* const added = addedDuringFirstSync(adapter);
-  auto const isAdded = [&](auto const& member) {
-    return added && added->contains({row.id, member.name()});
-  };
+  auto const* const changes = firstSyncChanges(adapter);
+  auto const isNewer = [&](auto const& member) { return isNewerHere(changes, row, member.name()); };
   if constexpr (!Collection<Row>) {
-    if (held && !isAdded(*held)) markChild(adapter, held.get());
+    if (held && !isNewer(*held)) markChild(adapter, held.get());
   } else if constexpr (Owned<Row>) {
     for (auto const& member : held) {
-      if (!isAdded(*member)) markChild(adapter, member.get());
+      if (!isNewer(*member)) markChild(adapter, member.get());
     }
   } else {
     for (auto const& entry : held) {
-      if (!isAdded(*entry)) entry->kelMarkedForDeletionIs(true);
+      if (!isNewer(*entry)) entry->kelMarkedForDeletionIs(true);
     }
   }
 }
 
-/// A child that has no adapter here was never announced on this connection.
+/// A child that has no adapter here was never announced on this connection, unless this end has
+/// only just made it.
 template <Collection Row>
-bool isStale(StateAdapter const& parent, typename Row::Element& element) {
+bool isStale(StateAdapter const& parent, Kel::NboAttrLog::Demuxer::FirstSyncChanges const* changes,
+             Row const& row, typename Row::Element& element) {
+  if (isNewerHere(changes, row, element.name())) return false;
   if constexpr (Owned<Row>) {
     auto const adapter = childAdapter(parent, element);
     return !adapter || adapter->kel_bitSet().bit(Kel::Kel_BitSet::Stale);
@@ -61,13 +62,16 @@ template <Collection Row>
 void deleteStale(AdapterFor<Row>& adapter, Row const& row, Kel::FirstError& notifications) {
   Kel::Ptr<typename Row::Owner> const card = &ownerOf<Row>(adapter);
   auto const& collection = (*card).*row.field;
+  auto const* const changes = firstSyncChanges(adapter);
   std::unordered_set<Kel::Name> deleted;  // A member that a reactor puts back stays.
   std::uint32_t version = 0;
   do {
     version = collection.version();
     for (auto const& element : collection) {
       if (!isMounted(adapter)) break;  // A reactor has ended the connection.
-      if (!isStale<Row>(adapter, *element) || !deleted.insert(element->name()).second) continue;
+      if (!isStale(adapter, changes, row, *element) || !deleted.insert(element->name()).second) {
+        continue;
+      }
       notifications.take([&] {
         StateAdapter::IsActiveAnchor const noEcho(adapter);
         ((*card).*row.del)(element->name());

@@ -17,14 +17,6 @@ void writeArguments(Out& out, FpgaPin const& pin) {
   out << Kel::EntityId(gpioPin ? gpioPin->entityId(&out, true, true, true) : 0) << pin.fpgaName();
 }
 
-std::set<std::pair<Kel::AttributeId, Kel::Name>>* addedDuringFirstSync(StateAdapter const& parent) {
-  Kel::NboAttrLog::Demuxer* const demuxer = parent.streamDemuxer();
-  auto* const binding = demuxer ? demuxer->binding(parent) : nullptr;
-  bool const inFirstSync = binding && binding->isPeers() &&
-                           parent.syncMode() == Kel::StreamAdapter::SyncMode::Synchronising;
-  return inFirstSync ? &binding->addedDuringFirstSync : nullptr;
-}
-
 void bindChild(StateAdapter& parent, Kel::Entity& child) {
   Kel::Ptr<Out> const& out = parent.nboAttrLogOut();
   Kel::NboAttrLog::In& in = *out->in();

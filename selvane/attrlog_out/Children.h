@@ -3,18 +3,11 @@
 
 #include <selvane/attrlog_out/Gate.h>
 
-#include <set>
-#include <utility>
-
 namespace Inventory {
 
 /// The sync mode with which a child's adapter starts.
 inline constexpr auto kChildSyncMode =
     static_cast<unsigned>(Kel::StreamAdapter::SyncMode::Synchronised);
-
-/// The members that this end has sent, while the peer sends `parent` whole for a first sync that
-/// it has not ended yet. Null at other times.
-std::set<std::pair<Kel::AttributeId, Kel::Name>>* addedDuringFirstSync(StateAdapter const& parent);
 
 /// The flag word that the writers give to the adapters of `parent`'s children.
 inline Kel_BitSet childFlags(StateAdapter const& parent) {
@@ -57,16 +50,17 @@ Kel::Ptr<AdapterOf<Child>> announceChild(StateAdapter& parent, Row const& row, K
 /// Binds the child's adapter to the id at the read position of the record that is being applied.
 void bindChild(StateAdapter& parent, Kel::Entity& child);
 
-/// The writer of an owned child, which may be null. `writeAbsence(out)` says that it is.
-template <Owned Row, class WriteAbsence>
+/// The writer of an owned child, which may be null. `writeAbsence(out)` says that it is. `key` is a
+/// collection's, or nothing.
+template <Owned Row, class WriteAbsence, class... Key>
 Outcome writeChild(StateAdapter& parent, Row const& row, typename Row::Member* child,
-                   WriteAbsence const& writeAbsence) {
+                   WriteAbsence const& writeAbsence, Key const&... key) {
   if (parent.kel_bitSet().isActive() && !isHeldOff(parent, row.id)) {
     Kel::ClearIsActiveAnchor const consumeActive(parent);
     if (child && isMounted(parent)) bindChild(parent, *child);
     return Outcome::Ignored;
   }
-  return throughGate(parent, row, [&](Kel::NboAttrLog::Out& out) {
+  auto const writeNow = [&](Kel::NboAttrLog::Out& out) {
     if (!child) {
       writeAbsence(out);
       return Outcome::Written;
@@ -74,7 +68,6 @@ Outcome writeChild(StateAdapter& parent, Row const& row, typename Row::Member* c
     return deferIfUnavailable(parent, row, [&] {
       auto const adapter = announceChild(parent, row, childFlags(parent), Kel::Ptr(child),
                                          kChildSyncMode, parent.msgChannel());
-      if (auto* const added = addedDuringFirstSync(parent)) added->emplace(row.id, child->name());
       parent.doFixChildFlags(adapter);
       // A child that got no record still follows a parent that is being sent whole.
       if (adapter->kel_bitSet().bit(Kel_BitSet::AnnounceOnce) &&
@@ -83,7 +76,8 @@ Outcome writeChild(StateAdapter& parent, Row const& row, typename Row::Member* c
         adapter->doThis();
       }
     });
-  });
+  };
+  return throughGate(parent, row, writeNow, key...);
 }
 
 /// Takes the child's adapter off the parent's output, and returns it. Null if there is none.

@@ -4,6 +4,11 @@
 
 namespace Inventory {
 
+Kel::NboAttrLog::Demuxer::FirstSyncChanges* firstSyncChanges(StateAdapter const& adapter) noexcept {
+  Kel::NboAttrLog::Demuxer* const demuxer = adapter.streamDemuxer();
+  return demuxer ? demuxer->firstSync(adapter.entityId()) : nullptr;
+}
+
 void scheduleFlowOut(StateAdapter& adapter) {
   if (auto* const demuxer = adapter.streamDemuxer()) {
     demuxer->createFlowOut(&adapter, {}, false, Kel::NboAttrLog::kFromNoAttribute);

@@ -4,6 +4,7 @@
 // entity holds then.
 #pragma once
 
+#include <kel/attrlog/Demuxer.h>
 #include <kel/attrlog/Exceptions.h>
 #include <selvane/attrlog_out/Rows.h>
 #include <selvane/types/Introspection.h>
@@ -58,13 +59,34 @@ Outcome defer(StateAdapter& adapter, Row const& row) {
   return Outcome::Deferred;
 }
 
-/// Calls `write(out)`, which returns the outcome, if the change is to be written now.
-template <Logged Row, class Write>
-Outcome throughGate(StateAdapter& adapter, Row const& row, Write const& write) {
+/// What this end has changed in the entity while the peer sends it whole for its first sync. Null
+/// while no such sync is under way.
+Kel::NboAttrLog::Demuxer::FirstSyncChanges* firstSyncChanges(StateAdapter const& adapter) noexcept;
+
+/// Whether `changes`, which may be null, hold one of the row, or of its member under `key`.
+template <Logged Row>
+bool isNewerHere(Kel::NboAttrLog::Demuxer::FirstSyncChanges const* changes, Row const& row,
+                 Kel::Name const& key = {}) {
+  return changes && changes->contains({row.id, Collection<Row> ? key : Kel::Name()});
+}
+
+/// Notes a change of this end's while the peer sends the entity whole for its first sync. A flush
+/// only writes what has changed already. `key` is a collection's, or nothing.
+template <Logged Row, class... Key>
+void noteFirstSyncChange(StateAdapter const& adapter, Row const& row, Key const&... key) {
+  if (adapter.kel_bitSet().bit(Kel_BitSet::HandlingFlowOut)) return;
+  if (auto* const changes = firstSyncChanges(adapter)) changes->emplace(row.id, Kel::Name(key...));
+}
+
+/// Calls `write(out)`, which returns the outcome, if the change is to be written now. `key` is a
+/// collection's, or nothing.
+template <Logged Row, class Write, class... Key>
+Outcome throughGate(StateAdapter& adapter, Row const& row, Write const& write, Key const&... key) {
   if (isHeldOff(adapter, row.id)) return Outcome::Ignored;
   Kel::ClearIsActiveAnchor const consumeActive(adapter);
   if (isSilent(adapter)) return Outcome::Ignored;
   refuseIfReadOnly(adapter, row);
+  noteFirstSyncChange(adapter, row, key...);
 
   Kel::NboAttrLog::Out& out = *adapter.nboAttrLogOut();
   if (adapter.kel_bitSet().bit(Kel_BitSet::WriterDecides)) {

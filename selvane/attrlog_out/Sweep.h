@@ -37,7 +37,8 @@ SweepResult sweepWithoutFlowOut(AdapterFor<Row>& adapter, Row const& row) {
 
 template <Collection Row>
 SweepResult sweep(AdapterFor<Row>& adapter, Row const& row) {
-  if (isHeldOff(adapter, row.id)) return SweepResult::Unfinished;
+  // During the peer's first sync its end marker would delete there what has not come here yet.
+  if (isHeldOff(adapter, row.id) || firstSyncChanges(adapter)) return SweepResult::Unfinished;
   if (isSilent(adapter)) return SweepResult::Finished;
   refuseIfReadOnly(adapter, row);
   Kel::Ptr<Kel::NboAttrLog::FlowOut> const flowOut = adapter.flowOut();

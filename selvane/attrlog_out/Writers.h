@@ -40,13 +40,13 @@ void write(AdapterOf<Card>& adapter, Reference<Card, T> const& row) {
 template <class Card, class Entry>
 Outcome writeMember(StateAdapter& adapter, ReferenceCollection<Card, Entry> const& row,
                     Kel::Name const& key, typename Entry::Target* member) {
-  return throughGate(adapter, row, [&](Kel::NboAttrLog::Out&) {
+  auto const writeNow = [&](Kel::NboAttrLog::Out&) {
     return deferIfUnavailable(adapter, row, [&] {
-      if (!member) return writeDeletionRecord(adapter, row.id, key);
-      writeReferenceRecord(adapter, row.id, member);
-      if (auto* const added = addedDuringFirstSync(adapter)) added->emplace(row.id, key);
+      member ? writeReferenceRecord(adapter, row.id, member)
+             : writeDeletionRecord(adapter, row.id, key);
     });
-  });
+  };
+  return throughGate(adapter, row, writeNow, key);
 }
 
 // Owned children, alone or in a collection.
@@ -62,8 +62,10 @@ void write(AdapterOf<Card>& adapter, OwnedSingleton<Card, Child> const& row) {
 template <class Card, class Child>
 Outcome writeMember(StateAdapter& adapter, OwnedCollection<Card, Child> const& row,
                     Kel::Name const& key, Child* member) {
-  return writeChild(adapter, row, member,
-                    [&](Kel::NboAttrLog::Out&) { writeDeletionRecord(adapter, row.id, key); });
+  auto const writeAbsence = [&](Kel::NboAttrLog::Out&) {
+    writeDeletionRecord(adapter, row.id, key);
+  };
+  return writeChild(adapter, row, member, writeAbsence, key);
 }
 
 /// Writes what the collection holds under `key` now.

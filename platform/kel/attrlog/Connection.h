@@ -21,7 +21,9 @@ namespace Kel::NboAttrLog {
 ///     link.receive(bytes);                 // whenever the stream has brought something
 ///
 /// Either end may change an entity, but changes that cross each other on the way are not
-/// reconciled.
+/// reconciled. That includes the end that receives the entity's first sync, while the sync
+/// arrives: what it changes is newer than what the sync carries, so it stays, and reaches the peer.
+/// Meanwhile a collection that it would send whole waits for the end of the sync.
 class KEL_EXPORT Connection {
  public:
   struct Options {

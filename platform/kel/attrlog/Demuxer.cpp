@@ -81,6 +81,7 @@ Ptr<StreamAdapter> Demuxer::reactorDel(EntityId id) noexcept {
   Receiver::onUnbound(removed);
   Ptr<StreamAdapter> adapter = std::move(removed.adapter);
   flowInDel(id);
+  firstSyncDel(id);
   if (removed.isOurs() && isOpen()) {
     sender_->queueRelease(removed);
   } else {

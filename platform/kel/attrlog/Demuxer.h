@@ -72,11 +72,12 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
     /// A sync mode of the peer's could not be followed here, so only a new connection can make the
     /// entry synchronised.
     bool syncFailed = false;
-    /// The members, by attribute number and key, that this end has sent while the peer was sending
-    /// the entity whole. The peer has them then, or will have them, so that first sync's markers
-    /// leave them alone.
-    std::set<std::pair<AttributeId, Name>> addedDuringFirstSync;
   };
+
+  /// What this end changes in an entity while the peer sends it whole for its first sync on this
+  /// connection: attribute numbers, each with a member's key or an empty name. It is newer than
+  /// what that sync carries.
+  using FirstSyncChanges = std::set<std::pair<AttributeId, Name>>;
 
   /// Demultiplexers are made by connections, which also end them with `shutDown`.
   Demuxer(Ptr<Dir> dir, std::size_t outputCapacity, Kel_BitSet adapterFlags);
@@ -127,6 +128,18 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
   FlowIn& flowInIs(EntityId id) { return flowIns_[id.value()]; }
   void flowInDel(EntityId id) noexcept { flowIns_.erase(id.value()); }
 
+  // First syncs.
+
+  /// Null unless the peer is sending that entity whole for its first sync: it has attached it, and
+  /// its sync mode 1 has not come yet.
+  FirstSyncChanges* firstSync(EntityId id) noexcept {
+    if (firstSyncs_.empty()) return nullptr;
+    auto const found = firstSyncs_.find(id.value());
+    return found == firstSyncs_.end() ? nullptr : &found->second;
+  }
+  void firstSyncIs(EntityId id) { firstSyncs_.try_emplace(id.value()); }
+  void firstSyncDel(EntityId id) noexcept { firstSyncs_.erase(id.value()); }
+
   // The end.
 
   bool isOpen() const noexcept { return !out_->closed_; }
@@ -168,6 +181,7 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
   // hang on the random ids, and moving from one to another cannot fail.
   ListRaw<Binding> bound_;
   std::unordered_map<std::uint64_t, FlowIn> flowIns_;
+  std::unordered_map<std::uint64_t, FirstSyncChanges> firstSyncs_;
 };
 
 }  // namespace Kel::NboAttrLog

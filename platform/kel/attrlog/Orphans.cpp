@@ -61,6 +61,7 @@ void Receiver::readOrphan() {
 
 void Receiver::enterIntoDirectory(Ptr<Entity> const& entity, Binding& binding) {
   forDirectory_ = {};
+  demuxer_.firstSyncIs(binding.id);
   binding.role = Role::PeerAttached;
   // The entity that this one replaces dies last, since its reactors may do anything.
   Ptr<Entity> const replaced = dir_->entity(entity->name());

@@ -83,6 +83,8 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
     }
   });
   msgChannelModeIs(MsgChannel::Mode::SyncModeRecord);
+  // The first sync is over. What this end changed meanwhile has been sent, or waits for a flush.
+  if (own && mode == SyncMode::Synchronised) own->firstSyncDel(entityId());
   // The members that a failed mode should have marked, or deleted, may still be there.
   Demuxer::Binding* const binding = own && own->isOpen() ? own->binding(*this) : nullptr;
   if (binding && !taken) binding->syncFailed = true;

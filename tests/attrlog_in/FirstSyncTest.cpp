@@ -1,0 +1,216 @@
+// What the end that receives a card's first sync changes while the sync arrives. It is newer than
+// what the sync carries, so it stays at this end and reaches the peer; and whatever nobody deleted
+// stays at both ends.
+#include <attrlog_in/Fixtures.h>
+
+namespace Testing {
+namespace {
+
+using Card = SelvanePcieFabriccard;
+
+/// The card as the source has it when it is first attached.
+void fill(Card& card) {
+  for (char const* bus : {"S1", "S2"}) card.smbusIs(bus);
+  card.mdioBusIs("M0");
+  card.fpgaCrcCriticalPinIs("C", makePtr<GpioPin>("G"), "north");
+  card.pciFpgaIs(makePtr<PciFpga>("P0"));
+  card.powerControllerIs(makePtr<PowerController>("PC0"));
+  card.maxFanFailuresAllowedIs(2);
+  card.standbyDomainIs("SD0", nullptr);
+  card.mainPowerDomainIs("MPD", nullptr);
+}
+
+/// What a reactor of the replica does whenever it hears of the card: it changes `here`, and the
+/// same in `expected`, the card that both ends should have at the end. A copy is made for each run.
+using Reaction = std::function<void(Card& here, Card& expected)>;
+
+/// One end of the link, which a test can connect anew.
+struct Side {
+  void connect(Connection::Options const& options) {
+    link.reset();
+    link = std::make_unique<Connection>(dir, options);
+  }
+
+  Ptr<Kel::Dir> dir = makePtr<Kel::Dir>("chassis");
+  std::unique_ptr<Connection> link;
+};
+
+/// The source's output goes over in pieces of `pieceSize` bytes, and after each the replica flushes
+/// and sends back all that it has. `onPiece` runs after each piece. False if the two do not come to
+/// rest.
+bool carry(Side& source, Side& replica, std::size_t pieceSize,
+           std::function<void()> const& onPiece) {
+  constexpr int kPieces = 100000;  // far more than the card takes
+  int pieces = 0;
+  auto const answer = [&] {
+    for (replica.link->flush(); !replica.link->output().empty(); replica.link->flush()) {
+      source.link->receive(take(*replica.link));
+    }
+  };
+  while (!(source.link->idle() && replica.link->idle())) {
+    for (source.link->flush(); !source.link->output().empty(); source.link->flush()) {
+      if (++pieces > kPieces) return false;
+      replica.link->receive(take(*source.link, pieceSize));
+      onPiece();
+      answer();
+    }
+    answer();
+  }
+  return true;
+}
+
+/// Runs a first sync, or a reconnect's, during which the replica's reactor hears every record of
+/// the card and reacts. Returns every way in which the source and the replica differ from the card
+/// that both should have, and what is not at rest.
+std::string runFirstSync(Reaction reaction, Connection::Options const& options, bool reconnect,
+                         std::size_t pieceSize) {
+  Side source, replica;
+  auto const card = selvanePcieFabriccardFactory("fabric");
+  auto const expected = selvanePcieFabriccardFactory("fabric");
+  fill(*card);
+  fill(*expected);
+  Ptr<Card> copy;
+  Ptr<Listener> listener;
+  // A reactor of the card can be registered only once the card is here.
+  auto const watch = [&] {
+    if (listener || !(copy = replica.dir->entity<Card>("fabric"))) return;
+    listener = makePtr<Listener>(copy);
+    listener->reaction = [&] { reaction(*copy, *expected); };
+  };
+
+  source.connect({});
+  replica.connect(options);
+  if (reconnect) {
+    source.link->attach(card);
+    if (!carry(source, replica, kAllBytes, [] {})) return "the first connection does not rest\n";
+    card->smbusDel("S1");  // while the two are apart
+    expected->smbusDel("S1");
+    source.connect({});
+    replica.connect(options);
+    watch();
+  }
+  source.link->attach(card);
+  std::string problems = carry(source, replica, pieceSize, watch) ? "" : "not at rest\n";
+
+  if (!copy) return problems + "the replica has no card\n";
+  if (std::string const lack = difference(*expected, *card); !lack.empty()) {
+    problems += "source:\n" + lack;
+  }
+  if (std::string const lack = difference(*expected, *copy); !lack.empty()) {
+    problems += "replica:\n" + lack;
+  }
+  if (!source.link->idle() || !replica.link->idle()) problems += "not idle\n";
+  if (replica.dir->entry("fabric")->state() != EntryState::Synchronised) {
+    problems += "not synchronised\n";
+  }
+  return problems;
+}
+
+// The source's first records arrive in pieces of every size, so that the reactor changes the card
+// at every point of its first sync.
+TEST(WhatTheReceivingEndChangesDuringAFirstSync, StaysThereAndReachesThePeer) {
+  std::vector<std::pair<char const*, Reaction>> const reactions{
+      {"adds a member of each kind once",
+       [done = false](Card& here, Card& expected) mutable {
+         if (std::exchange(done, true)) return;
+         for (Card* const card : {&here, &expected}) {
+           card->mdioBusIs("R");
+           card->fpgaCrcCriticalPinIs("R", makePtr<GpioPin>("RG"), "south");
+           card->pciFpgaIs(makePtr<PciFpga>("R"));
+           card->powerControllerIs(makePtr<PowerController>("R"));
+         }
+       }},
+      {"sets a value of each kind, a reference and a singleton once",
+       [done = false](Card& here, Card& expected) mutable {
+         if (std::exchange(done, true)) return;
+         bool const hotpluggable = !here.zcmPciHotpluggable();
+         for (Card* const card : {&here, &expected}) {
+           card->maxFanFailuresAllowedIs(9);
+           card->zcmPciHotpluggableIs(hotpluggable);
+           card->pinPowerGoodIs(makePtr<GpioPin>("RP"));
+           card->standbyDomainIs("RSD", nullptr);
+         }
+       }},
+      {"deletes a member of each kind, and a singleton, once it has them",
+       [deleted = std::set<std::string>()](Card& here, Card& expected) mutable {
+         auto const once = [&](char const* what, bool has, auto const& del) {
+           if (!has || !deleted.insert(what).second) return;
+           del(here);
+           del(expected);
+         };
+         // Not a bus of S1's collection: what a reactor changes there while the reconnect deletes
+         // S1 is not sent.
+         once("M0", here.mdioBus("M0") != nullptr, [](Card& card) { card.mdioBusDel("M0"); });
+         once("C", here.fpgaCrcCriticalPin("C") != nullptr,
+              [](Card& card) { card.fpgaCrcCriticalPinDel("C"); });
+         once("P0", here.pciFpga("P0") != nullptr, [](Card& card) { card.pciFpgaDel("P0"); });
+         once("PC0", here.powerController("PC0") != nullptr,
+              [](Card& card) { card.powerControllerDel("PC0"); });
+         once("MPD", here.mainPowerDomain() != nullptr,
+              [](Card& card) { card.mainPowerDomainDel(); });
+       }},
+  };
+  std::vector<std::pair<char const*, Connection::Options>> const modes{
+      {"sends at once", {}},
+      {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
+      {"output of 1 byte", {.outputCapacity = 1}},
+  };
+  for (auto const& [reactionName, reaction] : reactions) {
+    for (auto const& [modeName, options] : modes) {
+      for (bool const reconnect : {false, true}) {
+        std::size_t sizes = 0, failed = 0;
+        std::string first;
+        for (std::size_t pieceSize = 1; pieceSize <= 400; pieceSize += 3, ++sizes) {
+          std::string const problems = runFirstSync(reaction, options, reconnect, pieceSize);
+          if (!problems.empty() && failed++ == 0) {
+            first = "pieces of " + std::to_string(pieceSize) + ":\n" + problems;
+          }
+        }
+        EXPECT_EQ(failed, 0U) << reactionName << ", " << modeName
+                              << (reconnect ? ", reconnect" : ", first connection") << ": at "
+                              << failed << " of " << sizes << " sizes, first with " << first;
+      }
+    }
+  }
+}
+
+// A sync mode reaches the adapters of the card on every connection that has it under that id. Of
+// another connection, whose first sync broke off, it leaves the first sync of this one ended.
+TEST(AnotherConnectionsFirstSync, LeavesThisOnesMarkersWhole) {
+  using Change = std::function<void(Card & card)>;
+  std::vector<std::tuple<char const*, Change, Change>> const rows{
+      {"owned member", [](Card& card) { card.mdioBusIs("X"); },
+       [](Card& card) { card.mdioBusDel("X"); }},
+      {"referenced member", [](Card& card) { card.pciFpgaIs(makePtr<PciFpga>("X")); },
+       [](Card& card) { card.pciFpgaDel("X"); }},
+  };
+  for (auto const& [name, add, del] : rows) {
+    SCOPED_TRACE(name);
+    Side source, replica;
+    auto const card = selvanePcieFabriccardFactory("fabric");
+    fill(*card);
+    // The source sends a collection whole, with its markers, when it deletes a member.
+    source.connect({.writerDecides = true, .forcedDeferral = true});
+    replica.connect({});
+    source.link->attach(card);
+    ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+    auto const copy = Kel::validPtr(replica.dir->entity<Card>("fabric"));
+    {
+      // Its peer knows the card under the same id, as a relay would.
+      Side other{replica.dir, nullptr};
+      other.connect({});
+      std::uint64_t const id = copy->kelNboAttrLogSa(replica.link->out())->entityId().value();
+      other.link->receive(attachment(id, "Inventory::SelvanePcieFabriccard", "fabric") +
+                          syncMode(id, kSynchronising));
+    }
+
+    add(*copy);  // The replica writes, and then the source.
+    ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+    del(*card);
+    ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+    EXPECT_EQ(difference(*card, *copy), "");
+  }
+}
+
+}  // namespace
+}  // namespace Testing
