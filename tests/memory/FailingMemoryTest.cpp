@@ -68,7 +68,8 @@ class Script {
     stripsMarkers_ = ending_ == Ending::SyncModesAlone;
     connect();
     settle();
-    step([&] { expectNoStaleMemberOnceSynchronised(); });
+    step([&] { card_->smbusIs("sixth"); });
+    settle();
   }
 
   /// For when memory no longer fails.
@@ -117,12 +118,10 @@ class Script {
   }
 
   // A replica is complete once its entry says so, whatever failed on the way.
-  void expectNoStaleMemberOnceSynchronised() const {
+  void expectCompleteOnceSynchronised() const {
     auto const entry = replicas_->entry("card");
     if (!entry || !entry->synchronised()) return;
-    auto const& replica = dynamic_cast<SelvanePcieLinecard const&>(*entry->ptr());
-    EXPECT_FALSE(replica.smbus("second"));
-    EXPECT_EQ(replica.pciFpga().size(), 0U);
+    EXPECT_EQ(difference(*card_, dynamic_cast<SelvaneCardBase&>(*entry->ptr())), "");
   }
 
   void build() {
@@ -185,11 +184,14 @@ class Script {
     });
   }
 
-  // An end that failed to write sends the entity again by itself. The comparison allocates, and so
-  // has to wait until the failure is past.
+  // An end that failed to write sends the entity again by itself. A replica that failed to take a
+  // record may be incomplete only while its entry says so. The comparison allocates, and so has to
+  // wait until the failure is past.
   void settle() {
     carry();
-    if (reported_ && !receiveFailed_) expectEqual();
+    if (!reported_) return;
+    if (receiveFailed_) return expectCompleteOnceSynchronised();
+    expectEqual();
   }
 
   void carry() {
