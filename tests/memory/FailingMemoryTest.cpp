@@ -39,6 +39,16 @@ struct Client : Kel::GenericIf::Client {
   bool& reported;
 };
 
+/// A part of the script in which only the replica's `receive` may run out of memory.
+enum class Stage {
+  /// No such part: any allocation of the script may fail.
+  None,
+  /// The first sync of the second connection.
+  ReconnectsFirstSync,
+  /// A change that arrives after that.
+  ChangesAfterIt,
+};
+
 /// How the source ends the first sync of a new connection.
 enum class Ending {
   /// With an end marker for each collection, and then sync mode 1.
@@ -51,6 +61,14 @@ enum class Ending {
 class Script {
  public:
   Script(Connection::Options const& options, Ending ending) : options_(options), ending_(ending) {}
+
+  /// Makes the allocation of that number, counted from 1 over the replica's receives in `stage`,
+  /// fail.
+  void failInReceive(Stage stage, std::size_t number) {
+    failingStage_ = stage;
+    receiveFailsAt_ = number;
+  }
+  bool hasFailedInReceive() const { return receiveAllocations_ >= receiveFailsAt_; }
 
   void run() {
     build();
@@ -66,9 +84,13 @@ class Script {
     step([&] { card_->smbusDel("second"); });
     step([&] { card_->pciFpgaDelAll(); });
     stripsMarkers_ = ending_ == Ending::SyncModesAlone;
+    stage_ = Stage::ReconnectsFirstSync;
     connect();
     settle();
-    step([&] { expectNoStaleMemberOnceSynchronised(); });
+    stage_ = Stage::ChangesAfterIt;
+    step([&] { card_->smbusIs("sixth"); });
+    settle();
+    stage_ = Stage::None;
   }
 
   /// For when memory no longer fails.
@@ -117,12 +139,10 @@ class Script {
   }
 
   // A replica is complete once its entry says so, whatever failed on the way.
-  void expectNoStaleMemberOnceSynchronised() const {
+  void expectCompleteOnceSynchronised() const {
     auto const entry = replicas_->entry("card");
     if (!entry || !entry->synchronised()) return;
-    auto const& replica = dynamic_cast<SelvanePcieLinecard const&>(*entry->ptr());
-    EXPECT_FALSE(replica.smbus("second"));
-    EXPECT_EQ(replica.pciFpga().size(), 0U);
+    EXPECT_EQ(difference(*card_, dynamic_cast<SelvaneCardBase&>(*entry->ptr())), "");
   }
 
   void build() {
@@ -185,11 +205,14 @@ class Script {
     });
   }
 
-  // An end that failed to write sends the entity again by itself. The comparison allocates, and so
-  // has to wait until the failure is past.
+  // An end that failed to write sends the entity again by itself. A replica that failed to take a
+  // record may be incomplete only while its entry says so. The comparison allocates, and so has to
+  // wait until the failure is past.
   void settle() {
     carry();
-    if (reported_ && !receiveFailed_) expectEqual();
+    if (!reported_) return;
+    if (receiveFailed_) return expectCompleteOnceSynchronised();
+    expectEqual();
   }
 
   void carry() {
@@ -211,7 +234,7 @@ class Script {
     }
     for (;; bytes = {}) {
       try {
-        return receiver_->receive(bytes);
+        return receive(bytes);
       } catch (std::bad_alloc const&) {
         reported_ = receiveFailed_ = true;
       } catch (Kel::ConnectionClosedException const&) {
@@ -221,6 +244,20 @@ class Script {
         if (!receiveFailed_) throw;
       }
     }
+  }
+
+  // Counts the allocations of the failing stage's receives, and fails the one of that number.
+  void receive(std::span<std::byte const> bytes) {
+    if (stage_ == Stage::None || stage_ != failingStage_ || hasFailedInReceive()) {
+      return receiver_->receive(bytes);
+    }
+    struct Counted {
+      std::size_t& count;
+      std::size_t start = allocations().total;
+      ~Counted() { count += allocations().total - start; }
+    } const counted{receiveAllocations_};
+    FailingAllocation const failing(receiveFailsAt_ - receiveAllocations_);
+    receiver_->receive(bytes);
   }
 
   static Bytes withoutMarkers(std::span<std::byte const> records) {
@@ -240,6 +277,10 @@ class Script {
   Connection::Options options_;
   Ending ending_;
   bool stripsMarkers_ = false;
+  Stage stage_ = Stage::None;
+  Stage failingStage_ = Stage::None;
+  std::size_t receiveFailsAt_ = 0;
+  std::size_t receiveAllocations_ = 0;  // In the failing stage.
   bool reported_ = false;
   bool receiveFailed_ = false;
   Kel::Ptr<SelvanePcieLinecard> card_;
@@ -250,15 +291,25 @@ class Script {
   std::optional<Connection> receiver_;
 };
 
-// Returns false if the script has fewer allocations than `number`.
-bool runFailingAt(std::size_t number, Connection::Options const& options, Ending ending) {
+// Returns false if the script, or the replica's receives in `stage`, have fewer allocations than
+// `number`.
+bool runFailingAt(std::size_t number, Connection::Options const& options, Ending ending,
+                  Stage stage = Stage::None) {
   Script script(options, ending);
-  FailingAllocation const failing(number);
+  std::optional<FailingAllocation> anywhere;
+  if (stage == Stage::None) {
+    anywhere.emplace(number);
+  } else {
+    script.failInReceive(stage, number);
+  }
+  auto const hasFailed = [&] {
+    return anywhere ? anywhere->hasFailed() : script.hasFailedInReceive();
+  };
   script.run();
-  if (failing.hasFailed()) script.expectRecovery();
+  if (hasFailed()) script.expectRecovery();
   script.tearDown();
-  EXPECT_EQ(script.reported(), failing.hasFailed());
-  return failing.hasFailed();
+  EXPECT_EQ(script.reported(), hasFailed());
+  return hasFailed();
 }
 
 // What the runtime makes on first use and then keeps is no leak.
@@ -269,16 +320,37 @@ void warmUp() {
   for (auto& value : values) value = Kel::genericValue(true);
 }
 
-void failEachAllocation(Connection::Options const& options, Ending ending = Ending::Markers) {
+void failEachAllocation(Connection::Options const& options, Ending ending = Ending::Markers,
+                        Stage stage = Stage::None) {
   warmUp();
   std::size_t number = 0;
   for (bool failed = true; failed && !testing::Test::HasFailure();) {
     SCOPED_TRACE("allocation " + std::to_string(++number));
     std::size_t const live = allocations().live;
-    ASSERT_NO_THROW(failed = runFailingAt(number, options, ending));
+    ASSERT_NO_THROW(failed = runFailingAt(number, options, ending, stage));
     EXPECT_EQ(allocations().live, live);
   }
-  EXPECT_GT(number, 100U) << "the allocations do not fail";
+  EXPECT_GT(number, stage == Stage::None ? 100U : 1U) << "the allocations do not fail";
+}
+
+// The ways of the tests below, with only the replica's receives failing in `stage`. A loop over
+// the whole script stops at its first failure, in the first connection, and would hide the others.
+void failEachAllocationOfReceive(Stage stage) {
+  struct Way {
+    char const* name;
+    Connection::Options options;
+    Ending ending = Ending::Markers;
+  };
+  for (auto const& [name, options, ending] : {
+           Way{"written at once", {}},
+           Way{"waiting for room", {.outputCapacity = 1}},
+           Way{"waiting for a flush", {.writerDecides = true, .forcedDeferral = true}},
+           Way{"ended by sync modes alone", {}, Ending::SyncModesAlone},
+       }) {
+    if (testing::Test::HasFailure()) return;
+    SCOPED_TRACE(name);
+    failEachAllocation(options, ending, stage);
+  }
 }
 
 TEST(FailingMemory, IsSurvivedWhileChangesAreWrittenAtOnce) { failEachAllocation({}); }
@@ -293,6 +365,14 @@ TEST(FailingMemory, IsSurvivedWhileChangesWaitForAFlush) {
 
 TEST(FailingMemory, IsSurvivedByAFirstSyncThatSyncModesAloneEnd) {
   failEachAllocation({}, Ending::SyncModesAlone);
+}
+
+TEST(FailingMemory, InAReconnectsFirstSyncLeavesNoIncompleteReplicaSynchronised) {
+  failEachAllocationOfReceive(Stage::ReconnectsFirstSync);
+}
+
+TEST(FailingMemory, WhileAChangeArrivesLeavesNoIncompleteReplicaSynchronised) {
+  failEachAllocationOfReceive(Stage::ChangesAfterIt);
 }
 
 }  // namespace

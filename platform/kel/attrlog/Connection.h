@@ -121,12 +121,18 @@ class KEL_EXPORT Connection {
   /// is not sent, whether an end marker or sync mode 1 ends it; all else that it changes is. What
   /// it throws there is thrown once the record is done: every stale member is deleted, and sync
   /// mode 1 still ends every collection and makes the entry synchronised. When this end's own work
-  /// for a sync mode fails, as when memory runs out, the entry is not made synchronised on this
-  /// connection: stale members may be left, and a new connection is the way to be sure.
+  /// for a sync mode throws anything but `std::bad_alloc`, the entry is not made synchronised on
+  /// this connection: stale members may be left, and a new connection is the way to be sure.
   ///
-  /// A broken frame closes the connection, and so does a record too long to be sent. From then on
-  /// `attach`, `flush` and `receive` throw `ConnectionClosedException`. The last two do not nest:
-  /// called from a reactor that this connection reached, they throw `InternalException`.
+  /// When memory runs out while a record is taken, this end may have lost the record, or applied
+  /// part of it, and the peer never sends it again. So a `std::bad_alloc` from the record, even one
+  /// that a reactor's `onNotificationException` throws again, closes the connection once the record
+  /// is done, and the record's first exception is thrown as above. Every entry that the connection
+  /// kept is then `Local`, until a new connection has brought it up to date.
+  ///
+  /// A broken frame closes the connection too, and so does a record too long to be sent. From then
+  /// on `attach`, `flush` and `receive` throw `ConnectionClosedException`. The last two do not
+  /// nest: called from a reactor that this connection reached, they throw `InternalException`.
   void receive(std::span<std::byte const> bytes);
 
   /// Whether nothing waits in the output, and nothing is deferred.

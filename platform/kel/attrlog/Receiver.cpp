@@ -5,8 +5,22 @@
 #include <kel/core/ScopedValue.h>
 
 #include <algorithm>
+#include <new>
 
 namespace Kel::NboAttrLog {
+namespace {
+
+bool isLackOfMemory(std::exception_ptr const& error) noexcept {
+  try {
+    std::rethrow_exception(error);
+  } catch (std::bad_alloc const&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
 
 void Receiver::receive(std::span<std::byte const> bytes) {
   demuxer_.checkOpen();
@@ -31,13 +45,18 @@ void Receiver::receive(std::span<std::byte const> bytes) {
     } catch (...) {
       takesError(std::current_exception());
     }
+    // This end may have lost the record, or applied half of it, and the peer will not send it
+    // again.
+    if (std::exchange(lacksMemory_, false)) demuxer_.close();
     if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
   }
 }
 
 bool Receiver::takesError(std::exception_ptr const& error) noexcept {
-  if (receiving_ && !error_) error_ = error;
-  return receiving_;
+  if (!receiving_) return false;
+  if (!error_) error_ = error;
+  lacksMemory_ = lacksMemory_ || isLackOfMemory(error);
+  return true;
 }
 
 // The bytes are copied, because they may be the output of a connection to which a reactor writes.

@@ -17,7 +17,8 @@ class Receiver {
   void receive(std::span<std::byte const> bytes);
   bool isReceiving() const noexcept { return receiving_; }
 
-  /// Whether a record is being applied, and `receive` will throw the error when that is done.
+  /// Whether a record is being applied, and `receive` will throw the error when that is done. A
+  /// lack of memory closes the connection then.
   bool takesError(std::exception_ptr const& error) noexcept;
   /// The connection no longer keeps that binding's entity current.
   static void onUnbound(Demuxer::Binding const& binding) noexcept;
@@ -46,6 +47,7 @@ class Receiver {
   Ptr<Dir> dir_;
   EntityId forDirectory_;  // Named by a directory record whose orphan record is still to come.
   std::exception_ptr error_;
+  bool lacksMemory_ = false;  // Any of the record's errors, not only the first, was one.
   bool receiving_ = false;
 };
 
