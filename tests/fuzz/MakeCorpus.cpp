@@ -65,6 +65,18 @@ Bytes children(Scene& scene) {
   return drain(scene.link);
 }
 
+// Two new children put a narrow relay behind, so that it sweeps the collection in which the power
+// controller is replaced: the new one reaches the replica after a begin marker marked the old.
+Bytes sweptReference(Scene& scene) {
+  for (char const* key : {"b", "c"}) {
+    Kel::MsgChannel::DeserializingEidAnchor const id(Kel::EntityId(scene.lastId += 2),
+                                                     scene.line.get());
+    scene.line->fpgaCrcCriticalPinIs(key, nullptr, "g");
+  }
+  scene.line->powerControllerIs(numbered<PowerController>(scene, "a"));
+  return drain(scene.link);
+}
+
 Bytes sweeps(Scene& scene) {
   scene.line->kelNboAttrLogSa(scene.link.out())->doThis();
   return drain(scene.link);
@@ -119,6 +131,7 @@ constexpr Seed kSeeds[] = {
     {"children", kRelay | kNarrow, children},
     {"children-own", kOwnCards | kNarrow | kWriterDecides, children},
     {"children-tantrums", kRelay | kTantrums, children},
+    {"swept-reference", kRelay | kNarrow | kTantrums, sweptReference},
     {"sweeps", 0, sweeps},
     {"attachments", kRelay, attachments},
     {"reconnection", 0, reconnection},
