@@ -68,7 +68,11 @@ void applyCreation(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const&
 template <Owned Row>
 void readCreation(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   Kel::Name const name = record.in.nextString();
-  if (isNewerHere(record.newerHere, row, name)) return;
+  if constexpr (Collection<Row>) {
+    if (record.applies && isNewerHere(firstSyncChanges(record.in.demuxer(), adapter), row, name)) {
+      return;
+    }
+  }
   ArgumentsOf<typename Row::Member> arguments;
   readArguments(&adapter, record.in, arguments);
   if (record.childIdPosition) record.in.readPositionIs(*record.childIdPosition);

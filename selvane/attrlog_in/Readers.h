@@ -21,8 +21,17 @@ T readValue(Kel::NboAttrLog::In& in) {
   }
 }
 
+/// Whether this end has changed the row, or its member under `key`, while the peer sends the entity
+/// whole for its first sync. The change is newer than the record, which leaves it alone.
+template <Logged Row, class... Key>
+[[gnu::always_inline]] inline bool isOutdated(AdapterFor<Row> const& adapter, Row const& row,
+                                              Record const& record, Key const&... key) {
+  return record.applies && isNewerHere(firstSyncChanges(record.in.demuxer(), adapter), row, key...);
+}
+
 template <class Row, class T>
-void setOrRewrite(AdapterFor<Row>& adapter, Row const& row, Record& record, T const& value) {
+[[gnu::always_inline]] inline void setOrRewrite(AdapterFor<Row>& adapter, Row const& row,
+                                                Record& record, T const& value) {
   if (!record.applies) return runWriter(adapter, row);
   record.notifications.take([&] { (ownerOf<Row>(adapter).*row.set)(value); });
 }
@@ -34,7 +43,7 @@ void readAddition(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   // A member has no null to stand in for it, so the record is refused, and says which id it was.
   if (!member) record.in.refuseUnknownId(card, row.id);
   if (!record.applies) return runWriter(adapter, row, Kel::validPtr(member)->name());
-  if (member && isNewerHere(record.newerHere, row, member->name())) return;
+  if (member && isOutdated(adapter, row, record, member->name())) return;
   record.notifications.take([&] { (card.*row.add)(member); });
   // A reactor may have removed it again. A null one was refused by `add`.
   if (auto* const entry = member ? (card.*row.field).find(member->name()) : nullptr) {
@@ -56,8 +65,7 @@ constexpr bool takes(Row const& row, Kel::AttributeId id) {
 }
 
 template <Logged Row>
-void read(AdapterFor<Row>& adapter, Row const& row, Record& record) {
-  if (!Collection<Row> && isNewerHere(record.newerHere, row)) return;
+void apply(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   if constexpr (Row::kind == Kind::Value) {
     setOrRewrite(adapter, row, record, readValue<typename Row::Type>(record.in));
   } else if constexpr (Row::kind == Kind::Reference) {
@@ -65,7 +73,7 @@ void read(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   } else if (record.id < 0) {
     if constexpr (Collection<Row>) {
       Kel::Name const key = record.in.nextString();
-      if (!isNewerHere(record.newerHere, row, key)) deleteOrRewrite(adapter, row, record, key);
+      if (!isOutdated(adapter, row, record, key)) deleteOrRewrite(adapter, row, record, key);
     } else {
       deleteOrRewrite(adapter, row, record);
     }
@@ -74,6 +82,23 @@ void read(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   } else {
     readAddition(adapter, row, record);
   }
+}
+
+template <Logged Row>
+[[gnu::noinline]] void applyUnlessOutdated(AdapterFor<Row>& adapter, Row const& row,
+                                           Record& record) {
+  if (!isOutdated(adapter, row, record)) apply(adapter, row, record);
+}
+
+template <Logged Row>
+void read(AdapterFor<Row>& adapter, Row const& row, Record& record) {
+  // A collection's record is checked by its key. Without a first sync the check is one test.
+  auto const* const demuxer = record.in.demuxer();
+  if (!Collection<Row> && record.applies && demuxer && demuxer->isReceivingFirstSync())
+      [[unlikely]] {
+    return applyUnlessOutdated(adapter, row, record);
+  }
+  apply(adapter, row, record);
 }
 
 /// A wrapper may carry only the records of owned children.
@@ -93,7 +118,6 @@ void handleRecord(AdapterOf<Entity>& adapter, Kel::AttributeId id,
   Kel::withIncomingRecord(adapter, id, given, [&](Kel::NboAttrLog::In& in) {
     Kel::Entity const* const entity = adapter.kelNotifierEntity();  // The frame holds it.
     Record record{in, id, !given};
-    if (record.applies) record.newerHere = firstSyncChanges(adapter);
     if (kOwnsChildren && (id == kWrapperRecord || id == -kWrapperRecord)) {
       unwrap(record, acceptsWrapped<Entity>);
       if (record.applies) adapter.refuseReadOnlyProxy(record.id);

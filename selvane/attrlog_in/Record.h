@@ -1,7 +1,6 @@
 // A record on its way through a reader.
 #pragma once
 
-#include <kel/attrlog/Demuxer.h>
 #include <kel/core/FirstError.h>
 #include <selvane/attrlog_out/Rows.h>
 
@@ -23,9 +22,6 @@ struct Record {
   /// What the mutators threw. As after a local mutator, the change stays made: the reader finishes
   /// the record's own work, and the first of these is thrown after it.
   Kel::FirstError notifications{};
-  /// What this end has changed while the peer sends the entity whole for its first sync. It is
-  /// newer than the record, which leaves it alone. Null if there is nothing.
-  Kel::NboAttrLog::Demuxer::FirstSyncChanges const* newerHere = nullptr;
 };
 
 /// Reads the head of a wrapper record. The record takes the first of its candidate numbers for

@@ -29,7 +29,7 @@ void markAll(AdapterFor<Row>& adapter, Row const& row) {
   auto const* const changes = firstSyncChanges(adapter);
   auto const isNewer = [&](auto const& member) { return isNewerHere(changes, row, member.name()); };
   if constexpr (!Collection<Row>) {
-    if (held && !isNewer(*held)) markChild(adapter, held.get());
+    if (held && !isNewerHere(changes, row)) markChild(adapter, held.get());
   } else if constexpr (Owned<Row>) {
     for (auto const& member : held) {
       if (!isNewer(*member)) markChild(adapter, member.get());

@@ -4,9 +4,14 @@
 
 namespace Inventory {
 
-Kel::NboAttrLog::Demuxer::FirstSyncChanges* firstSyncChanges(StateAdapter const& adapter) noexcept {
-  Kel::NboAttrLog::Demuxer* const demuxer = adapter.streamDemuxer();
-  return demuxer ? demuxer->firstSync(adapter.entityId()) : nullptr;
+bool holdsChange(Kel::NboAttrLog::Demuxer::FirstSyncChanges const& changes, Kel::AttributeId id,
+                 Kel::Name const& key) {
+  return changes.contains({id, key});
+}
+
+void noteChange(Kel::NboAttrLog::Demuxer::FirstSyncChanges& changes, Kel::AttributeId id,
+                Kel::Name const& key) {
+  changes.emplace(id, key);
 }
 
 void scheduleFlowOut(StateAdapter& adapter) {

@@ -60,22 +60,39 @@ Outcome defer(StateAdapter& adapter, Row const& row) {
 }
 
 /// What this end has changed in the entity while the peer sends it whole for its first sync. Null
-/// while no such sync is under way.
-Kel::NboAttrLog::Demuxer::FirstSyncChanges* firstSyncChanges(StateAdapter const& adapter) noexcept;
+/// while no such sync is under way. `demuxer`, the adapter's, may be null.
+[[gnu::always_inline]] inline Kel::NboAttrLog::Demuxer::FirstSyncChanges* firstSyncChanges(
+    Kel::NboAttrLog::Demuxer* demuxer, StateAdapter const& adapter) noexcept {
+  return demuxer ? demuxer->firstSync(adapter.entityId()) : nullptr;
+}
+inline Kel::NboAttrLog::Demuxer::FirstSyncChanges* firstSyncChanges(
+    StateAdapter const& adapter) noexcept {
+  return firstSyncChanges(adapter.streamDemuxer(), adapter);
+}
+
+// Out of line, so that the common case, in which no first sync is under way, stays small.
+bool holdsChange(Kel::NboAttrLog::Demuxer::FirstSyncChanges const& changes, Kel::AttributeId id,
+                 Kel::Name const& key);
+void noteChange(Kel::NboAttrLog::Demuxer::FirstSyncChanges& changes, Kel::AttributeId id,
+                Kel::Name const& key);
 
 /// Whether `changes`, which may be null, hold one of the row, or of its member under `key`.
-template <Logged Row>
-bool isNewerHere(Kel::NboAttrLog::Demuxer::FirstSyncChanges const* changes, Row const& row,
-                 Kel::Name const& key = {}) {
-  return changes && changes->contains({row.id, Collection<Row> ? key : Kel::Name()});
+template <Logged Row, class... Key>
+[[gnu::always_inline]] inline bool isNewerHere(
+    Kel::NboAttrLog::Demuxer::FirstSyncChanges const* changes, Row const& row, Key const&... key) {
+  return changes && !changes->empty() && holdsChange(*changes, row.id, Kel::Name(key...));
 }
 
 /// Notes a change of this end's while the peer sends the entity whole for its first sync. A flush
 /// only writes what has changed already. `key` is a collection's, or nothing.
 template <Logged Row, class... Key>
-void noteFirstSyncChange(StateAdapter const& adapter, Row const& row, Key const&... key) {
-  if (adapter.kel_bitSet().bit(Kel_BitSet::HandlingFlowOut)) return;
-  if (auto* const changes = firstSyncChanges(adapter)) changes->emplace(row.id, Kel::Name(key...));
+[[gnu::always_inline]] inline void noteFirstSyncChange(StateAdapter const& adapter,
+                                                       Kel::NboAttrLog::Out const& out,
+                                                       Row const& row, Key const&... key) {
+  auto* const changes = firstSyncChanges(out.demuxer(), adapter);
+  if (changes && !adapter.kel_bitSet().bit(Kel_BitSet::HandlingFlowOut)) {
+    noteChange(*changes, row.id, Kel::Name(key...));
+  }
 }
 
 /// Calls `write(out)`, which returns the outcome, if the change is to be written now. `key` is a
@@ -86,9 +103,9 @@ Outcome throughGate(StateAdapter& adapter, Row const& row, Write const& write, K
   Kel::ClearIsActiveAnchor const consumeActive(adapter);
   if (isSilent(adapter)) return Outcome::Ignored;
   refuseIfReadOnly(adapter, row);
-  noteFirstSyncChange(adapter, row, key...);
 
   Kel::NboAttrLog::Out& out = *adapter.nboAttrLogOut();
+  noteFirstSyncChange(adapter, out, row, key...);
   if (adapter.kel_bitSet().bit(Kel_BitSet::WriterDecides)) {
     if (!decidesToWrite(adapter, row.id)) return defer(adapter, row);
   } else if (!adapter.prepareImmediateTransmission(row.id, !out.hasSufficientBuffer())) {

@@ -132,11 +132,13 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
 
   /// Null unless the peer is sending that entity whole for its first sync: it has attached it, and
   /// its sync mode 1 has not come yet.
-  FirstSyncChanges* firstSync(EntityId id) noexcept {
-    if (firstSyncs_.empty()) return nullptr;
+  [[gnu::always_inline]] FirstSyncChanges* firstSync(EntityId id) noexcept {
+    if (firstSyncs_.empty()) [[likely]]
+      return nullptr;
     auto const found = firstSyncs_.find(id.value());
     return found == firstSyncs_.end() ? nullptr : &found->second;
   }
+  bool isReceivingFirstSync() const noexcept { return !firstSyncs_.empty(); }
   void firstSyncIs(EntityId id) { firstSyncs_.try_emplace(id.value()); }
   void firstSyncDel(EntityId id) noexcept { firstSyncs_.erase(id.value()); }
 

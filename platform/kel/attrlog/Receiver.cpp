@@ -45,10 +45,12 @@ void Receiver::receive(std::span<std::byte const> bytes) {
     } catch (...) {
       takesError(std::current_exception());
     }
-    // This end may have lost the record, or applied half of it, and the peer will not send it
-    // again.
-    if (std::exchange(lacksMemory_, false)) demuxer_.close();
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    if (error_) {
+      // This end may have lost the record, or applied half of it, and the peer will not send it
+      // again.
+      if (std::exchange(lacksMemory_, false)) demuxer_.close();
+      std::rethrow_exception(std::exchange(error_, nullptr));
+    }
   }
 }
 
