@@ -375,5 +375,55 @@ TEST(FailingMemory, WhileAChangeArrivesLeavesNoIncompleteReplicaSynchronised) {
   failEachAllocationOfReceive(Stage::ChangesAfterIt);
 }
 
+/// Throws when it hears of an FPGA pin, and again from its report of that.
+struct Rethrowing : SelvanePcieLinecard::Notifiee {
+  void onFpgaCrcCriticalPin(Kel::Name /*key*/) override { throw std::runtime_error("reactor"); }
+  void onNotificationException(Kel::AttributeId /*id*/) override { throw; }
+};
+
+// Of a record's exceptions the first reaches the caller, but a lack of memory goes before it: the
+// record may be incomplete. The pin is made anew at the replica, and the reactor's exception at
+// its deletion comes before the allocations of the new pin.
+TEST(FailingMemory, AfterAReactorsExceptionLeavesNoIncompleteReplicaSynchronised) {
+  for (std::size_t number = 1;; ++number) {
+    SCOPED_TRACE("allocation " + std::to_string(number));
+    auto const card = selvanePcieLinecardFactory("card");
+    auto const gpioPin = makePtr<GpioPin>("gpio");
+    card->fpgaCrcCriticalPinIs("pin", gpioPin, "north");
+    auto const replicas = makePtr<Kel::Dir>("replicas");
+    Connection source(makePtr<Kel::Dir>("source"), {.writerDecides = true, .forcedDeferral = true});
+    Connection replica(replicas);
+    source.attach(card);
+    pump(source, replica);
+    auto const copy = replicas->entity<SelvanePcieLinecard>("card");
+    auto const reactor = makePtr<Rethrowing>();
+    reactor->notifierIs(copy);
+    reactor->isRegisteredNotifieeIs(true);
+
+    card->fpgaCrcCriticalPinDel("pin");
+    card->fpgaCrcCriticalPinIs("pin", gpioPin, "south");
+    source.flush();
+    Bytes const bytes = take(source);
+    bool failed = false;
+    {
+      FailingAllocation const failing(number);
+      try {
+        replica.receive(bytes);
+      } catch (std::runtime_error const&) {
+      } catch (std::bad_alloc const&) {
+      }
+      failed = failing.hasFailed();
+    }
+    try {
+      replica.receive({});
+    } catch (Kel::ConnectionClosedException const&) {
+    }
+    if (replicas->entry("card")->synchronised()) {
+      EXPECT_EQ(difference(*card, *copy), "");
+    }
+    if (!failed || testing::Test::HasFailure()) break;
+  }
+}
+
 }  // namespace
 }  // namespace Testing

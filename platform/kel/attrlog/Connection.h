@@ -127,8 +127,8 @@ class KEL_EXPORT Connection {
   /// When memory runs out while a record is taken, this end may have lost the record, or applied
   /// part of it, and the peer never sends it again. So a `std::bad_alloc` from the record, even one
   /// that a reactor's `onNotificationException` throws again, closes the connection once the record
-  /// is done, and the record's first exception is thrown as above. Every entry that the connection
-  /// kept is then `Local`, until a new connection has brought it up to date.
+  /// is done. It reaches the caller in the place of the record's first exception. Every entry that
+  /// the connection kept is then `Local`, until a new connection has brought it up to date.
   ///
   /// A broken frame closes the connection too, and so does a record too long to be sent. From then
   /// on `attach`, `flush` and `receive` throw `ConnectionClosedException`. The last two do not
