@@ -37,12 +37,25 @@ Workload::Workload(Script& script, Writers& writers)
   for (Change& change : chosen) change = script.pick(changes_);
   changes_ = std::move(chosen);
   for (std::size_t count = script.anySize(6); count > 0; --count) change();
+
+  // Such a writer first hears the card's first sync, from where it was made, and changes it.
+  for (std::size_t index = 0; writers.roam() && index < cardCount_; ++index) {
+    if (!script.oneIn(2)) continue;
+    std::string const name = cardName(index).str();
+    script.note(name, "goes to", writers.handOver(name).name());
+  }
 }
 
 void Workload::chooseWriters() {
   for (std::size_t index = 0; index < cardCount_; ++index) {
     std::string const name = cardName(index).str();
-    script_.note(name, "is written by", writers_.chooseFor(name).name());
+    Node const& writer = writers_.chooseFor(name);
+    if (&writers_.rootOf(name) == &writer) {
+      script_.note(name, "is written by", writer.name());
+    } else {
+      script_.note(name, "is written by", writer.name(), "and attached from",
+                   writers_.rootOf(name).name());
+    }
   }
 }
 
@@ -50,8 +63,15 @@ void Workload::change() {
   for (int attempt = 0; attempt < 4; ++attempt) {
     Kel::Name const name = anyCardName();
     Kel::Ptr<Card> const card = writerOf(name).dir()->entity<Card>(name);
-    if (card && script_.pick(changes_)(*card)) return;
+    if (card && change(*card)) return;
   }
+}
+
+bool Workload::change(Card& card) {
+  Node& writer = writerOf(card.name());
+  if (writer.awaits(card.name().str())) return false;
+  Node::Writing const writing(writer);
+  return script_.pick(changes_)(card);
 }
 
 // Cards, and the entities that they refer to.
@@ -123,7 +143,7 @@ void Workload::dropFromStock() {
 void Workload::swapPins() {
   Kel::Name const name = anyCardName();
   auto const card = writerOf(name).dir()->entity<SlaveCard>(name);
-  if (!card) return;
+  if (!card || writerOf(name).awaits(name.str())) return;
   Testing::Pin const& one = script_.pick(Testing::kPins);
   Testing::Pin const& other = script_.pick(Testing::kPins);
   note(*card, "swaps", one.name, "and", other.name);
@@ -142,7 +162,8 @@ void Workload::borrow() {
   stocks_[&writer][target->name().str()] = target;
 
   auto const card = writer.dir()->entity<SlaveCard>(name);
-  if (auto const gpioPin = Kel::dynamicPtrCast<GpioPin>(target); card && gpioPin) {
+  if (auto const gpioPin = Kel::dynamicPtrCast<GpioPin>(target);
+      card && gpioPin && !writer.awaits(name.str())) {
     Testing::Pin const& pin = script_.pick(Testing::kPins);
     note(*card, pin.name, nameOf(gpioPin));
     (*card.*pin.set)(gpioPin);

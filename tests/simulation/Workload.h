@@ -11,7 +11,8 @@ namespace Simulation {
 /// Each history changes only some of the attributes, under few keys, so that changes collide.
 class Workload {
  public:
-  /// Puts cards into their writers' directories, and fills them.
+  /// Puts cards into their writers' directories, and fills them. With roaming writers, some cards
+  /// then go to writers that have to wait for them.
   Workload(Script& script, Writers& writers);
 
   /// For when the connections are idle.
@@ -56,6 +57,8 @@ class Workload {
   void note(Card const& card, Words const&... words) {
     script_.note(card.name().view(), words...);
   }
+  /// Makes one of the history's changes, if the card has its attribute. False if not.
+  bool change(Card& card);
   Kel::Name anyCardName();
   Node& writerOf(Kel::Name const& card) const { return writers_.of(card.str()); }
   void newCard(Kel::Name const& name);
