@@ -116,6 +116,8 @@ void Node::look() {
     if (!watcherOf(*card)) {
       watchers_.push_back(Kel::makePtr<Watcher>(*this, card));
       seen_.emplace_back(card.get());
+      bool const hasArrived = !watchers_.back()->hasBeenSynchronised();
+      if (hasArrived && !upstreamOf(card->name().str()) && onArrival_) onArrival_(card);
     }
     watcherOf(*card)->look(*dir_->entry(card->name()));
   }

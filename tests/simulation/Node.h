@@ -9,6 +9,7 @@
 #include <simulation/Members.h>
 #include <simulation/Writers.h>
 
+#include <functional>
 #include <list>
 #include <utility>
 
@@ -40,6 +41,10 @@ class Node {
   Node const* towards(Node const& node) const;
   /// The neighbour from which the changes of that entity come. Null at its writer.
   Node const* upstreamOf(std::string const& name) const;
+  /// Called with each card that reaches this node, its writer, from a peer.
+  void onArrivalIs(std::function<void(Kel::Ptr<Card> const&)> onArrival) {
+    onArrival_ = std::move(onArrival);
+  }
 
   /// Begins to watch the cards that are new, and checks those that have turned synchronised. To be
   /// called after every change of the directory.
@@ -90,6 +95,7 @@ class Node {
   std::set<std::string> forfeited_;
   std::set<std::string> awaited_;
   bool writing_ = false;
+  std::function<void(Kel::Ptr<Card> const&)> onArrival_;
 };
 
 }  // namespace Simulation

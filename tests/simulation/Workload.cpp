@@ -20,6 +20,45 @@ std::string_view nameOf(Kel::Ptr<GpioPin> const& pin) { return pin ? pin->name()
 
 }  // namespace
 
+/// Changes its card at the writer whenever it hears of a change, be it one that a record brings.
+/// Its own changes set it off again, until its deeds run out.
+class Workload::Scribe final : public MemberReactor {
+ public:
+  Scribe(Workload& workload, Kel::Ptr<Card> const& card)
+      : workload_(workload), deedsLeft_(workload.script_.anySize(4)) {
+    isWeakReferenceIs(true);
+    notifierIs(card);
+    isRegisteredNotifieeIs(true);
+  }
+
+ private:
+  void onMember(std::string_view, Kel::Name const&, bool) override { write(); }
+  void onIsNondestructing() override { write(); }
+  void onPinPowerGood() override { write(); }
+  void onZcmPciHotpluggable() override { write(); }
+
+  // Only while this is the writer's card.
+  void write() {
+    Card* const card = this->card();
+    if (!card || card->isDying() || deedsLeft_ == 0) return;
+    Node& writer = workload_.writerOf(card->name());
+    if (writer.dir()->entity(card->name()).get() != card || workload_.script_.oneIn(2)) return;
+    --deedsLeft_;
+    workload_.script_.note(writer.name(), "from a reactor of", card->name().view(), "that writes:");
+    // The walk would keep an exception from the library to itself.
+    try {
+      for (int attempt = 0; attempt < 4; ++attempt) {
+        if (workload_.change(*card)) break;
+      }
+    } catch (std::exception const& error) {
+      workload_.script_.fail(std::string("exception in a reactor: ") + error.what());
+    }
+  }
+
+  Workload& workload_;
+  std::size_t deedsLeft_;
+};
+
 Workload::Workload(Script& script, Writers& writers)
     : script_(script),
       writers_(writers),
@@ -72,6 +111,16 @@ bool Workload::change(Card& card) {
   if (writer.awaits(card.name().str())) return false;
   Node::Writing const writing(writer);
   return script_.pick(changes_)(card);
+}
+
+void Workload::addScribe(Kel::Ptr<Card> const& card) {
+  script_.note(writerOf(card->name()).name(), card->name().view(), "gets a reactor that writes");
+  scribes_.push_back(Kel::makePtr<Scribe>(*this, card));
+}
+
+void Workload::addScribe() {
+  Kel::Name const name = anyCardName();
+  if (auto const card = writerOf(name).dir()->entity<Card>(name)) addScribe(card);
 }
 
 // Cards, and the entities that they refer to.

@@ -32,8 +32,14 @@ class Workload {
   void borrow();
   /// Has two pins of a card change places. For a moment the card refers to only one of them.
   void swapPins();
+  /// Gives a card, at its writer, a reactor that changes it when it hears of a change: be it one
+  /// that a record brings while the card's first sync comes from the other end.
+  void addScribe(Kel::Ptr<Card> const& card);
+  void addScribe();
 
  private:
+  class Scribe;
+
   /// False if the card has no such attribute.
   using Change = std::function<bool(Card&)>;
   /// What one node has at hand to refer to, by name.
@@ -75,6 +81,7 @@ class Workload {
   std::size_t deletableKeyCount_;  // The others are deleted only with their whole collection.
   std::vector<Change> changes_;
   std::map<Node const*, Stock> stocks_;
+  std::vector<Kel::Ptr<MemberReactor>> scribes_;
 };
 
 }  // namespace Simulation
