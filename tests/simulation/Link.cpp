@@ -85,7 +85,7 @@ void Link::reconnect() {
 
 void Link::close() {
   for (End* const end : {&near_, &far_}) {
-    for (auto const& [name, entity] : end->attached) end->peer.node.awaitIs(name, false);
+    for (auto const& [name, entity] : end->attached) end->peer.node.awaitEnds(name, end);
   }
   for (End* const end : {&near_, &far_}) {
     end->attached.clear();
@@ -109,7 +109,7 @@ bool Link::attach(End& end, Entity const& entity) {
   if (!end.node.isComplete(*entity) && mayLackWhatPeerHas) end.node.forfeit(entity->name());
   end.connection->attach(entity);
   end.attached[name] = entity;
-  if (&writers_.of(name) == &end.peer.node) end.peer.node.awaitIs(name, true);
+  if (&writers_.of(name) == &end.peer.node) end.peer.node.awaitIs(name, &end);
   return true;
 }
 
@@ -120,14 +120,14 @@ void Link::noteAnnouncements(End const& from) {
     if (!writer.awaits(name)) continue;
     auto const card = writer.dir()->entity(entity->name());
     if (!from.peer.connection || (card && card->stateAdapterOn(*from.peer.connection->out()))) {
-      writer.awaitIs(name, false);
+      writer.awaitEnds(name, &from);
     }
   }
 }
 
 void Link::detach(End& end, Entity entity) {
   note(end, "detach", entity->name().view());
-  end.peer.node.awaitIs(entity->name().str(), false);
+  end.peer.node.awaitEnds(entity->name().str(), &end);
   end.connection->detach(entity);
   end.attached.erase(entity->name().str());
 }

@@ -13,20 +13,20 @@ class Node::Watcher final : public MemberReactor {
  public:
   Watcher(Node& node, Kel::Ptr<Card> const& card)
       : node_(node),
-        hasBeenSynchronised_(node.dir()->entry(card->name())->state() ==
-                             Kel::Dir::Entry::State::Local) {
+        isComplete_(node.dir()->entry(card->name())->state() == Kel::Dir::Entry::State::Local) {
     isWeakReferenceIs(true);
     notifierIs(card);
     isRegisteredNotifieeIs(true);
   }
 
-  bool hasBeenSynchronised() const { return hasBeenSynchronised_; }
+  bool isComplete() const { return isComplete_; }
+  void isCompleteIs() { isComplete_ = true; }
 
   void look(Kel::Dir::Entry const& entry) {
     if (remaking_) node_.fail(remaking_->path() + " was deleted, and not made anew");
     if (entry.synchronised() && !synchronised_) node_.checkHasAllItShould(*card());
     synchronised_ = entry.synchronised();
-    hasBeenSynchronised_ |= synchronised_;
+    isComplete_ |= synchronised_;
   }
 
  private:
@@ -79,7 +79,7 @@ class Node::Watcher final : public MemberReactor {
   // name that a first sync was still to bring.
   std::optional<Member> remaking_;
   bool synchronised_ = false;
-  bool hasBeenSynchronised_;  // Or it was made here.
+  bool isComplete_;  // Made here, synchronised, or like all others when the connections were idle.
 };
 
 Node::Node(Script& script, Writers const& writers, char const* name, Node const* towardsSource)
@@ -116,7 +116,7 @@ void Node::look() {
     if (!watcherOf(*card)) {
       watchers_.push_back(Kel::makePtr<Watcher>(*this, card));
       seen_.emplace_back(card.get());
-      bool const hasArrived = !watchers_.back()->hasBeenSynchronised();
+      bool const hasArrived = !watchers_.back()->isComplete();
       if (hasArrived && !upstreamOf(card->name().str()) && onArrival_) onArrival_(card);
     }
     watcherOf(*card)->look(*dir_->entry(card->name()));
@@ -134,7 +134,7 @@ void Node::holdReferences() {
 
 bool Node::isComplete(Kel::Entity const& entity) const {
   Watcher const* const watcher = watcherOf(entity);
-  return !watcher || watcher->hasBeenSynchronised();
+  return !watcher || watcher->isComplete();
 }
 
 bool Node::mayLack(Member const& member) const {
@@ -183,6 +183,8 @@ void Node::startAfresh() {
   forfeited_.clear();
   heldWhenIdle_.clear();
   for (auto const& card : entitiesIn<Card>(*dir_)) heldWhenIdle_.merge(membersOf(*card));
+  // The connections are idle, so every copy is whole, even a writer's whose first sync was cut.
+  for (auto const& watcher : watchers_) watcher->isCompleteIs();
 }
 
 }  // namespace Simulation

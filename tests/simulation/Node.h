@@ -52,7 +52,8 @@ class Node {
   /// Each does nothing unless this history holds references.
   void hold(Kel::Ptr<Kel::Entity> const& entity);
   void holdReferences();
-  /// Whether that entity of the directory was made here, or has ever been sent here in full.
+  /// Whether that entity of the directory was made here, has ever been sent here in full, or was
+  /// here when the connections were last idle.
   bool isComplete(Kel::Entity const& entity) const;
   /// The node passes on another card under that name, which may lack anything.
   void forfeit(Kel::Name const& card) { forfeited_.insert(card.str()); }
@@ -60,11 +61,12 @@ class Node {
   /// announced here yet. The writer leaves the card alone meanwhile: the sync would undo its
   /// change, which goes nowhere until then.
   bool awaits(std::string const& card) const { return awaited_.contains(card); }
-  void awaitIs(std::string const& card, bool awaits) {
-    if (awaits) {
-      awaited_.insert(card);
-    } else {
-      awaited_.erase(card);
+  /// `from` stands for the end that sends the sync, and is only compared.
+  void awaitIs(std::string const& card, void const* from) { awaited_[card] = from; }
+  void awaitEnds(std::string const& card, void const* from) {
+    if (auto const awaited = awaited_.find(card);
+        awaited != awaited_.end() && awaited->second == from) {
+      awaited_.erase(awaited);
     }
   }
 
@@ -93,7 +95,7 @@ class Node {
   std::set<Member> heldWhenIdle_;
   std::set<Member> lost_;
   std::set<std::string> forfeited_;
-  std::set<std::string> awaited_;
+  std::map<std::string, void const*> awaited_;
   bool writing_ = false;
   std::function<void(Kel::Ptr<Card> const&)> onArrival_;
 };

@@ -42,7 +42,10 @@ class Workload::Scribe final : public MemberReactor {
     Card* const card = this->card();
     if (!card || card->isDying() || deedsLeft_ == 0) return;
     Node& writer = workload_.writerOf(card->name());
-    if (writer.dir()->entity(card->name()).get() != card || workload_.script_.oneIn(2)) return;
+    if (writer.dir()->entity(card->name()).get() != card || writer.awaits(card->name().str()) ||
+        workload_.script_.oneIn(2)) {
+      return;
+    }
     --deedsLeft_;
     workload_.script_.note(writer.name(), "from a reactor of", card->name().view(), "that writes:");
     // The walk would keep an exception from the library to itself.
