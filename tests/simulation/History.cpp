@@ -11,7 +11,14 @@ namespace {
 
 class History {
  public:
-  explicit History(Script& script) : script_(script) {}
+  explicit History(Script& script) : script_(script) {
+    // So that a reactor hears the first records of a card that comes to its writer.
+    for (Node* const node : writers_.nodes()) {
+      node->onArrivalIs([this](Kel::Ptr<Card> const& card) {
+        if (script_.oneIn(2)) workload_.addScribe(card);
+      });
+    }
+  }
   ~History();
 
   void run();
@@ -55,6 +62,7 @@ std::vector<History::Step> History::chooseSteps() {
     add(script_.oneOf({2, 10, 30}), [this] { workload_.swapPins(); });
     often([this] { workload_.dropFromStock(); });
     add(script_.oneOf({0, 2, 6}), [=] { anyLink().reconnect(); });
+    seldom([this] { workload_.addScribe(); });
   } else {
     // These take an entity away from those downstream, where its next writer might be.
     seldom([this] { workload_.shelve(); });

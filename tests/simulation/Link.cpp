@@ -1,13 +1,37 @@
 #include <simulation/Link.h>
 
 #include <simulation/Meddlers.h>
+#include <support/Difference.h>
 
 namespace Simulation {
 
 using Testing::Connection;
 
-bool Link::feeds(End const& end, Entity const& entity) {
-  return end.peer.node.upstreamOf(entity->name().str()) == &end.node;
+// The end on the writer's side, unless the root lies on the other side, and that end may.
+bool Link::feeds(End const& end, Entity const& entity) const {
+  std::string const name = entity->name().str();
+  bool const isWritersSide = isOnSideOf(end, writers_.of(name));
+  bool const isRootsSide = isOnSideOf(end, writers_.rootOf(name));
+  if (isWritersSide == isRootsSide) return isWritersSide;
+  return isRootsSide == mayAttachTowardsWriter(isRootsSide ? end : end.peer, name);
+}
+
+// Only where the writer loses nothing by it: where the card spreads from its root for the first
+// time, before the writer has it, or where the writer is the peer and has the same card. So only
+// the writer itself hears a first sync that comes towards it while it changes the card, and nothing
+// that the sync brings crosses the writer's changes at another node.
+bool Link::mayAttachTowardsWriter(End const& end, std::string const& name) const {
+  auto const card = end.node.dir()->entity<Card>(name);
+  if (!card || !end.node.isComplete(*card)) return false;
+  Node const& writer = writers_.of(name);
+  auto const copy = end.peer.node.dir()->entity<Card>(name);
+  if (!writer.dir()->entity(name)) return !copy || !end.peer.node.isComplete(*copy);
+  return &end.peer.node == &writer && copy && Testing::difference(*card, *copy).empty();
+}
+
+// A writer passes on a card that is still on its way to it: there is no more of it yet.
+bool Link::passesOn(End const& end, Kel::Entity const& entity) const {
+  return end.node.isComplete(entity) || !end.node.upstreamOf(entity.name().str());
 }
 
 void Link::open(End& end, std::size_t leastCapacity, bool readOnly, bool peerReadOnly) {
@@ -29,7 +53,7 @@ void Link::connect(std::size_t leastCapacity) {
   if (script_.oneIn(3)) return;
   for (End* const end : {&near_, &far_}) {
     for (auto const& card : entitiesIn<Card>(*end->node.dir())) {
-      if (end->node.isComplete(*card)) attach(*end, card);
+      if (passesOn(*end, *card)) attach(*end, card);
     }
   }
 }
@@ -61,6 +85,9 @@ void Link::reconnect() {
 
 void Link::close() {
   for (End* const end : {&near_, &far_}) {
+    for (auto const& [name, entity] : end->attached) end->peer.node.awaitEnds(name, end);
+  }
+  for (End* const end : {&near_, &far_}) {
     end->attached.clear();
     end->connection.reset();
   }
@@ -72,20 +99,35 @@ void Link::close() {
 // False if it is not for this end to attach, or if either end has done so.
 bool Link::attach(End& end, Entity const& entity) {
   std::string const name = entity->name().str();
-  if (!feeds(end, entity) || end.peer.attached.contains(name)) return false;
-  if (auto const namesake = end.attached.find(name); namesake != end.attached.end()) {
-    if (namesake->second == entity) return false;
-    detach(end, namesake->second);
-  }
+  auto const namesake = end.attached.find(name);
+  bool const hasAttached = namesake != end.attached.end() && namesake->second == entity;
+  if (hasAttached || end.peer.attached.contains(name) || !feeds(end, entity)) return false;
+  if (namesake != end.attached.end()) detach(end, namesake->second);
   note(end, "attach", name);
-  if (!end.node.isComplete(*entity)) end.node.forfeit(entity->name());
+  // What a writer has of a card is all there is, unless the peer has more of it.
+  bool const mayLackWhatPeerHas = end.node.upstreamOf(name) || end.peer.node.dir()->entity(name);
+  if (!end.node.isComplete(*entity) && mayLackWhatPeerHas) end.node.forfeit(entity->name());
   end.connection->attach(entity);
   end.attached[name] = entity;
+  if (&writers_.of(name) == &end.peer.node) end.peer.node.awaitIs(name, &end);
   return true;
+}
+
+// Once the peer has an adapter of its own for the card, what the writer changes goes back.
+void Link::noteAnnouncements(End const& from) {
+  Node& writer = from.peer.node;
+  for (auto const& [name, entity] : from.attached) {
+    if (!writer.awaits(name)) continue;
+    auto const card = writer.dir()->entity(entity->name());
+    if (!from.peer.connection || (card && card->stateAdapterOn(*from.peer.connection->out()))) {
+      writer.awaitEnds(name, &from);
+    }
+  }
 }
 
 void Link::detach(End& end, Entity entity) {
   note(end, "detach", entity->name().view());
+  end.peer.node.awaitEnds(entity->name().str(), &end);
   end.connection->detach(entity);
   end.attached.erase(entity->name().str());
 }
@@ -101,7 +143,7 @@ void Link::attachAny() {
   if (!isConnected() || entities.empty()) return;
   Entity const& entity = script_.pick(entities);
   // Most of the time a relay waits until it has the card itself.
-  if (end.node.isComplete(*entity) || script_.oneIn(4)) attach(end, entity);
+  if (passesOn(end, *entity) || script_.oneIn(4)) attach(end, entity);
 }
 
 void Link::detachAny() {
@@ -111,7 +153,7 @@ void Link::detachAny() {
 void Link::reannounceAny() {
   End& end = anyWritingEnd();
   Entity const entity = anyAttached(end);
-  if (!entity || !feeds(end, entity)) return;
+  if (!entity || !isOnSideOf(end, writers_.of(entity->name().str()))) return;
   auto const adapter = entity->kelNboAttrLogSa(end.connection->out());
   if (script_.oneIn(4)) {
     note(end, "announce", entity->name().view(), "again");
@@ -149,6 +191,7 @@ void Link::carry(End& from, std::size_t count) {
     Testing::Bytes const piece = Testing::take(*from.connection, nextPiece(from, count));
     count -= piece.size();
     if (!receive(from.peer, piece)) return;
+    noteAnnouncements(from);
     from.peer.node.look();
     from.peer.node.holdReferences();
   }
@@ -223,7 +266,7 @@ bool Link::settle(End& end) {
     if (entity->parent() != end.node.dir()) detach(end, entity);
   }
   for (Entity const& entity : entitiesIn(*end.node.dir())) {
-    if (end.node.isComplete(*entity)) busy |= attach(end, entity);
+    if (passesOn(end, *entity)) busy |= attach(end, entity);
   }
   if (end.connection->idle()) return busy;
   flush(end);

@@ -10,7 +10,8 @@
 namespace Simulation {
 
 /// Replicates between the directories of two nodes. An entity is attached by the end that is on its
-/// writer's side. The link starts out broken, and while it is broken the steps do nothing.
+/// writer's side, or sometimes by the one on its root's side (Writers.h). The link starts out
+/// broken, and while it is broken the steps do nothing.
 class Link {
  public:
   /// `near` is the node on the source's side.
@@ -60,7 +61,12 @@ class Link {
   }
   bool isConnected() const { return near_.connection != nullptr; }
   End& anyWritingEnd() { return writers_.roam() && script_.oneIn(2) ? far_ : near_; }
-  static bool feeds(End const& end, Entity const& entity);
+  static bool isOnSideOf(End const& end, Node const& node) {
+    return end.peer.node.towards(node) == &end.node;
+  }
+  bool feeds(End const& end, Entity const& entity) const;
+  bool mayAttachTowardsWriter(End const& end, std::string const& name) const;
+  bool passesOn(End const& end, Kel::Entity const& entity) const;
 
   void open(End& end, std::size_t leastCapacity, bool readOnly, bool peerReadOnly);
   bool attach(End& end, Entity const& entity);
@@ -68,6 +74,7 @@ class Link {
   Entity anyAttached(End const& end);
   void flush(End& end);
   void carry(End& from, std::size_t count);
+  void noteAnnouncements(End const& from);
   std::size_t nextPiece(End& from, std::size_t limit);
   bool receive(End& end, Testing::Bytes const& piece);
   bool settle(End& end);

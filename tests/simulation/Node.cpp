@@ -12,19 +12,21 @@ namespace Simulation {
 class Node::Watcher final : public MemberReactor {
  public:
   Watcher(Node& node, Kel::Ptr<Card> const& card)
-      : node_(node), hasBeenSynchronised_(!node.upstreamOf(card->name().str())) {
+      : node_(node),
+        isComplete_(node.dir()->entry(card->name())->state() == Kel::Dir::Entry::State::Local) {
     isWeakReferenceIs(true);
     notifierIs(card);
     isRegisteredNotifieeIs(true);
   }
 
-  bool hasBeenSynchronised() const { return hasBeenSynchronised_; }
+  bool isComplete() const { return isComplete_; }
+  void isCompleteIs() { isComplete_ = true; }
 
   void look(Kel::Dir::Entry const& entry) {
     if (remaking_) node_.fail(remaking_->path() + " was deleted, and not made anew");
     if (entry.synchronised() && !synchronised_) node_.checkHasAllItShould(*card());
     synchronised_ = entry.synchronised();
-    hasBeenSynchronised_ |= synchronised_;
+    isComplete_ |= synchronised_;
   }
 
  private:
@@ -42,9 +44,14 @@ class Node::Watcher final : public MemberReactor {
 
     // No directory travels, so a domain that an earlier writer made with one is replaced.
     bool const mayBeReplaced = isDomain && present && node_.writers_.roam();
-    if (node_.upstreamOf(member.card) && !node_.upstreamMayLack(member) && !mayBeReplaced) {
-      if (isFpgaPin && gpioPins_[member] && !remaking_) {
+    bool const isWriter = !node_.upstreamOf(member.card);
+    bool const mayLose = isWriter ? node_.writing_ || node_.forfeited_.contains(member.card)
+                                  : node_.upstreamMayLack(member);
+    if (!mayLose && !mayBeReplaced) {
+      if (isFpgaPin && !remaking_) {
         remaking_ = member;
+      } else if (isWriter) {
+        node_.fail(member.path() + " was deleted at its writer by a record");
       } else {
         node_.fail(member.path() + " was deleted, though its writer held it all along");
       }
@@ -54,19 +61,25 @@ class Node::Watcher final : public MemberReactor {
 
   void onNewFpgaPin(Member const& member, Inventory::FpgaPin& pin) {
     node_.seen_.emplace_back(&pin);
-    void const* const before = std::exchange(gpioPins_[member], pin.gpioPin().get());
+    MadeOf const madeOf{pin.gpioPin().get(), pin.fpgaName().str()};
+    MadeOf const before = std::exchange(madeOf_[member], madeOf);
     if (remaking_ && remaking_->key == member.key) {
-      if (before == pin.gpioPin().get()) node_.fail(member.path() + " was made anew for no reason");
+      if (before == madeOf) node_.fail(member.path() + " was made anew for no reason");
       remaking_.reset();
     }
   }
 
+  // Holding the `gpioPin` would change when it is released.
+  using MadeOf = std::pair<void const*, std::string>;
+
   Node& node_;
   std::set<Member> present_;
-  std::map<Member, void const*> gpioPins_;  // Holding them would change when they are released.
-  std::optional<Member> remaking_;  // An FPGA pin that must come back at once, on a new `gpioPin`.
+  std::map<Member, MadeOf> madeOf_;
+  // An FPGA pin that must come back at once: on a new `gpioPin`, or as the writer made it under a
+  // name that a first sync was still to bring.
+  std::optional<Member> remaking_;
   bool synchronised_ = false;
-  bool hasBeenSynchronised_;  // Or it was made here.
+  bool isComplete_;  // Made here, synchronised, or like all others when the connections were idle.
 };
 
 Node::Node(Script& script, Writers const& writers, char const* name, Node const* towardsSource)
@@ -82,12 +95,14 @@ Node::~Node() {
   }
 }
 
-Node const* Node::upstreamOf(std::string const& name) const {
-  Node const* node = &writers_.of(name);
-  if (node == this) return nullptr;
-  while (node && node->towardsSource_ != this) node = node->towardsSource_;
-  return node ? node : towardsSource_;
+Node const* Node::towards(Node const& node) const {
+  if (&node == this) return nullptr;
+  Node const* step = &node;
+  while (step && step->towardsSource_ != this) step = step->towardsSource_;
+  return step ? step : towardsSource_;
 }
+
+Node const* Node::upstreamOf(std::string const& name) const { return towards(writers_.of(name)); }
 
 Node::Watcher* Node::watcherOf(Kel::Entity const& entity) const {
   for (auto const& watcher : watchers_) {
@@ -101,6 +116,8 @@ void Node::look() {
     if (!watcherOf(*card)) {
       watchers_.push_back(Kel::makePtr<Watcher>(*this, card));
       seen_.emplace_back(card.get());
+      bool const hasArrived = !watchers_.back()->isComplete();
+      if (hasArrived && !upstreamOf(card->name().str()) && onArrival_) onArrival_(card);
     }
     watcherOf(*card)->look(*dir_->entry(card->name()));
   }
@@ -117,7 +134,7 @@ void Node::holdReferences() {
 
 bool Node::isComplete(Kel::Entity const& entity) const {
   Watcher const* const watcher = watcherOf(entity);
-  return !watcher || watcher->hasBeenSynchronised();
+  return !watcher || watcher->isComplete();
 }
 
 bool Node::mayLack(Member const& member) const {
@@ -132,9 +149,12 @@ bool Node::upstreamMayLack(Member const& member) const {
 void Node::checkHasAllItShould(Card const& card) {
   script_.note(name_, "has", card.name().view(), "synchronised");
   std::set<Member> const members = membersOf(card);
-  for (Member const& member : writers_.of(card.name().str()).heldWhenIdle_) {
+  Node const& writer = writers_.of(card.name().str());
+  for (Member const& member : writer.heldWhenIdle_) {
     if (member.card != card.name().view() || members.contains(member)) continue;
-    if (!upstreamMayLack(member)) fail("turned synchronised without " + member.path());
+    if (!(&writer == this ? mayLack(member) : upstreamMayLack(member))) {
+      fail("turned synchronised without " + member.path());
+    }
   }
 }
 
@@ -163,6 +183,8 @@ void Node::startAfresh() {
   forfeited_.clear();
   heldWhenIdle_.clear();
   for (auto const& card : entitiesIn<Card>(*dir_)) heldWhenIdle_.merge(membersOf(*card));
+  // The connections are idle, so every copy is whole, even a writer's whose first sync was cut.
+  for (auto const& watcher : watchers_) watcher->isCompleteIs();
 }
 
 }  // namespace Simulation

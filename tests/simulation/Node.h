@@ -2,13 +2,16 @@
 //
 // A replica lags behind by any amount, so "all along" means since the connections were last idle.
 // Each node remembers which members it has lost since then. Only those may be lost downstream,
-// which for each card is away from its writer.
+// which for each card is away from its writer. The writer itself loses only what it deletes, though
+// it may hear a first sync of the card.
 #pragma once
 
 #include <simulation/Members.h>
 #include <simulation/Writers.h>
 
+#include <functional>
 #include <list>
+#include <utility>
 
 namespace Simulation {
 
@@ -19,10 +22,29 @@ class Node {
   /// Also lets the cards and FPGA pins die that were left nondestructing.
   ~Node();
 
+  /// Meanwhile the node changes its cards itself, and what they lose is its own doing.
+  class Writing {
+   public:
+    explicit Writing(Node& node) : node_(node), wasWriting_(std::exchange(node.writing_, true)) {}
+    Writing(Writing const&) = delete;
+    Writing& operator=(Writing const&) = delete;
+    ~Writing() { node_.writing_ = wasWriting_; }
+
+   private:
+    Node& node_;
+    bool wasWriting_;
+  };
+
   char const* name() const { return name_; }
   Kel::Ptr<Kel::Dir> const& dir() const { return dir_; }
+  /// The neighbour on the way to `node`. Null at `node` itself.
+  Node const* towards(Node const& node) const;
   /// The neighbour from which the changes of that entity come. Null at its writer.
   Node const* upstreamOf(std::string const& name) const;
+  /// Called with each card that reaches this node, its writer, from a peer.
+  void onArrivalIs(std::function<void(Kel::Ptr<Card> const&)> onArrival) {
+    onArrival_ = std::move(onArrival);
+  }
 
   /// Begins to watch the cards that are new, and checks those that have turned synchronised. To be
   /// called after every change of the directory.
@@ -30,10 +52,23 @@ class Node {
   /// Each does nothing unless this history holds references.
   void hold(Kel::Ptr<Kel::Entity> const& entity);
   void holdReferences();
-  /// Whether that entity of the directory has ever been sent here in full.
+  /// Whether that entity of the directory was made here, has ever been sent here in full, or was
+  /// here when the connections were last idle.
   bool isComplete(Kel::Entity const& entity) const;
   /// The node passes on another card under that name, which may lack anything.
   void forfeit(Kel::Name const& card) { forfeited_.insert(card.str()); }
+  /// Whether a first sync of that card is on its way to this node, its writer, and has not been
+  /// announced here yet. The writer leaves the card alone meanwhile: the sync would undo its
+  /// change, which goes nowhere until then.
+  bool awaits(std::string const& card) const { return awaited_.contains(card); }
+  /// `from` stands for the end that sends the sync, and is only compared.
+  void awaitIs(std::string const& card, void const* from) { awaited_[card] = from; }
+  void awaitEnds(std::string const& card, void const* from) {
+    if (auto const awaited = awaited_.find(card);
+        awaited != awaited_.end() && awaited->second == from) {
+      awaited_.erase(awaited);
+    }
+  }
 
   /// For when the connections are idle.
   void checkEqualsSource();
@@ -60,6 +95,9 @@ class Node {
   std::set<Member> heldWhenIdle_;
   std::set<Member> lost_;
   std::set<std::string> forfeited_;
+  std::map<std::string, void const*> awaited_;
+  bool writing_ = false;
+  std::function<void(Kel::Ptr<Card> const&)> onArrival_;
 };
 
 }  // namespace Simulation

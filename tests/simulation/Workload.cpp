@@ -20,6 +20,48 @@ std::string_view nameOf(Kel::Ptr<GpioPin> const& pin) { return pin ? pin->name()
 
 }  // namespace
 
+/// Changes its card at the writer whenever it hears of a change, be it one that a record brings.
+/// Its own changes set it off again, until its deeds run out.
+class Workload::Scribe final : public MemberReactor {
+ public:
+  Scribe(Workload& workload, Kel::Ptr<Card> const& card)
+      : workload_(workload), deedsLeft_(workload.script_.anySize(4)) {
+    isWeakReferenceIs(true);
+    notifierIs(card);
+    isRegisteredNotifieeIs(true);
+  }
+
+ private:
+  void onMember(std::string_view, Kel::Name const&, bool) override { write(); }
+  void onIsNondestructing() override { write(); }
+  void onPinPowerGood() override { write(); }
+  void onZcmPciHotpluggable() override { write(); }
+
+  // Only while this is the writer's card.
+  void write() {
+    Card* const card = this->card();
+    if (!card || card->isDying() || deedsLeft_ == 0) return;
+    Node& writer = workload_.writerOf(card->name());
+    if (writer.dir()->entity(card->name()).get() != card || writer.awaits(card->name().str()) ||
+        workload_.script_.oneIn(2)) {
+      return;
+    }
+    --deedsLeft_;
+    workload_.script_.note(writer.name(), "from a reactor of", card->name().view(), "that writes:");
+    // The walk would keep an exception from the library to itself.
+    try {
+      for (int attempt = 0; attempt < 4; ++attempt) {
+        if (workload_.change(*card)) break;
+      }
+    } catch (std::exception const& error) {
+      workload_.script_.fail(std::string("exception in a reactor: ") + error.what());
+    }
+  }
+
+  Workload& workload_;
+  std::size_t deedsLeft_;
+};
+
 Workload::Workload(Script& script, Writers& writers)
     : script_(script),
       writers_(writers),
@@ -37,12 +79,25 @@ Workload::Workload(Script& script, Writers& writers)
   for (Change& change : chosen) change = script.pick(changes_);
   changes_ = std::move(chosen);
   for (std::size_t count = script.anySize(6); count > 0; --count) change();
+
+  // Such a writer first hears the card's first sync, from where it was made, and changes it.
+  for (std::size_t index = 0; writers.roam() && index < cardCount_; ++index) {
+    if (!script.oneIn(2)) continue;
+    std::string const name = cardName(index).str();
+    script.note(name, "goes to", writers.handOver(name).name());
+  }
 }
 
 void Workload::chooseWriters() {
   for (std::size_t index = 0; index < cardCount_; ++index) {
     std::string const name = cardName(index).str();
-    script_.note(name, "is written by", writers_.chooseFor(name).name());
+    Node const& writer = writers_.chooseFor(name);
+    if (&writers_.rootOf(name) == &writer) {
+      script_.note(name, "is written by", writer.name());
+    } else {
+      script_.note(name, "is written by", writer.name(), "and attached from",
+                   writers_.rootOf(name).name());
+    }
   }
 }
 
@@ -50,8 +105,25 @@ void Workload::change() {
   for (int attempt = 0; attempt < 4; ++attempt) {
     Kel::Name const name = anyCardName();
     Kel::Ptr<Card> const card = writerOf(name).dir()->entity<Card>(name);
-    if (card && script_.pick(changes_)(*card)) return;
+    if (card && change(*card)) return;
   }
+}
+
+bool Workload::change(Card& card) {
+  Node& writer = writerOf(card.name());
+  if (writer.awaits(card.name().str())) return false;
+  Node::Writing const writing(writer);
+  return script_.pick(changes_)(card);
+}
+
+void Workload::addScribe(Kel::Ptr<Card> const& card) {
+  script_.note(writerOf(card->name()).name(), card->name().view(), "gets a reactor that writes");
+  scribes_.push_back(Kel::makePtr<Scribe>(*this, card));
+}
+
+void Workload::addScribe() {
+  Kel::Name const name = anyCardName();
+  if (auto const card = writerOf(name).dir()->entity<Card>(name)) addScribe(card);
 }
 
 // Cards, and the entities that they refer to.
@@ -123,7 +195,7 @@ void Workload::dropFromStock() {
 void Workload::swapPins() {
   Kel::Name const name = anyCardName();
   auto const card = writerOf(name).dir()->entity<SlaveCard>(name);
-  if (!card) return;
+  if (!card || writerOf(name).awaits(name.str())) return;
   Testing::Pin const& one = script_.pick(Testing::kPins);
   Testing::Pin const& other = script_.pick(Testing::kPins);
   note(*card, "swaps", one.name, "and", other.name);
@@ -142,7 +214,8 @@ void Workload::borrow() {
   stocks_[&writer][target->name().str()] = target;
 
   auto const card = writer.dir()->entity<SlaveCard>(name);
-  if (auto const gpioPin = Kel::dynamicPtrCast<GpioPin>(target); card && gpioPin) {
+  if (auto const gpioPin = Kel::dynamicPtrCast<GpioPin>(target);
+      card && gpioPin && !writer.awaits(name.str())) {
     Testing::Pin const& pin = script_.pick(Testing::kPins);
     note(*card, pin.name, nameOf(gpioPin));
     (*card.*pin.set)(gpioPin);

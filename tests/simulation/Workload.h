@@ -11,7 +11,8 @@ namespace Simulation {
 /// Each history changes only some of the attributes, under few keys, so that changes collide.
 class Workload {
  public:
-  /// Puts cards into their writers' directories, and fills them.
+  /// Puts cards into their writers' directories, and fills them. With roaming writers, some cards
+  /// then go to writers that have to wait for them.
   Workload(Script& script, Writers& writers);
 
   /// For when the connections are idle.
@@ -31,8 +32,14 @@ class Workload {
   void borrow();
   /// Has two pins of a card change places. For a moment the card refers to only one of them.
   void swapPins();
+  /// Gives a card, at its writer, a reactor that changes it when it hears of a change: be it one
+  /// that a record brings while the card's first sync comes from the other end.
+  void addScribe(Kel::Ptr<Card> const& card);
+  void addScribe();
 
  private:
+  class Scribe;
+
   /// False if the card has no such attribute.
   using Change = std::function<bool(Card&)>;
   /// What one node has at hand to refer to, by name.
@@ -56,6 +63,8 @@ class Workload {
   void note(Card const& card, Words const&... words) {
     script_.note(card.name().view(), words...);
   }
+  /// Makes one of the history's changes, if the card has its attribute. False if not.
+  bool change(Card& card);
   Kel::Name anyCardName();
   Node& writerOf(Kel::Name const& card) const { return writers_.of(card.str()); }
   void newCard(Kel::Name const& name);
@@ -72,6 +81,7 @@ class Workload {
   std::size_t deletableKeyCount_;  // The others are deleted only with their whole collection.
   std::vector<Change> changes_;
   std::map<Node const*, Stock> stocks_;
+  std::vector<Kel::Ptr<MemberReactor>> scribes_;
 };
 
 }  // namespace Simulation

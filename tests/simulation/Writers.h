@@ -1,4 +1,4 @@
-// Which node may change a card.
+// Which node may change a card, and from which side the links attach it.
 #pragma once
 
 #include <simulation/Script.h>
@@ -13,6 +13,10 @@ class Node;
 
 /// In half of the histories the source writes everything. In the others the writers roam: each card
 /// has one of its own, which may be any node, and gets another whenever the connections are idle.
+///
+/// A card also has a root, the node from whose side the links attach it where they can. It is most
+/// often the writer, but may lie on the other side of a link, whose first sync then comes towards
+/// the writer while the writer changes the card.
 class Writers {
  public:
   /// The source comes first.
@@ -30,20 +34,32 @@ class Writers {
   std::vector<Node*> const& nodes() const { return nodes_; }
   Node& source() const { return *nodes_.front(); }
   /// The writer of the entity of that name.
-  Node& of(std::string const& name) const {
-    auto const chosen = chosen_.find(name);
-    return chosen == chosen_.end() ? source() : *chosen->second;
-  }
+  Node& of(std::string const& name) const { return find(chosen_, name); }
+  Node& rootOf(std::string const& name) const { return find(roots_, name); }
   Node& chooseFor(std::string const& card) {
-    return roam_ ? *(chosen_[card] = script_.pick(nodes_)) : source();
+    if (!roam_) return source();
+    Node* const writer = chosen_[card] = script_.pick(nodes_);
+    roots_[card] = script_.oneIn(2) ? writer : script_.pick(nodes_);
+    return *writer;
+  }
+  /// Another node writes the card, which the links attach from the side of the last one.
+  Node& handOver(std::string const& card) {
+    roots_[card] = &of(card);
+    return *(chosen_[card] = script_.pick(nodes_));
   }
 
  private:
+  Node& find(std::map<std::string, Node*> const& nodes, std::string const& name) const {
+    auto const chosen = nodes.find(name);
+    return chosen == nodes.end() ? source() : *chosen->second;
+  }
+
   Script& script_;
   std::vector<Node*> nodes_;
   bool roam_;
   bool holdReferences_;
   std::map<std::string, Node*> chosen_;
+  std::map<std::string, Node*> roots_;
 };
 
 }  // namespace Simulation
