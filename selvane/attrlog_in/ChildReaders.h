@@ -57,7 +57,14 @@ void applyCreation(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const&
     // The member of that name has other constructor arguments, and those never change.
     notifications.take([&] { (card.*row.del)(name); });
     adapter.kel_bitSet().isActiveIs(true);
-    notifications.take([&] { findOrCreate(card, row, name, arguments); });
+    notifications.take([&] {
+      try {
+        findOrCreate(card, row, name, arguments);
+      } catch (Kel::NameInUseException const&) {
+        // A reactor to the deletion has made another under that name, which is the newer.
+        adapter.kel_bitSet().isActiveIs(false);
+      }
+    });
   }
   // A namesake is kept all the same, and bound to the new id.
   if (adapter.kel_bitSet().isActive()) runWriter(adapter, row, name);

@@ -137,6 +137,15 @@ std::vector<std::int32_t> numbersIn(Bytes const& bytes) {
   return numbers;
 }
 
+TEST_F(Reactor, APinThatItMakesWhileARecordMakesItAnewIsKeptAndSent) {
+  listener->reaction = [&] {
+    if (!card->fpgaCrcCriticalPin("pin")) card->fpgaCrcCriticalPinIs("pin", nullptr, "mine");
+  };
+  EXPECT_NO_THROW(receive(record(kCardId, kFpgaPin, fpgaPin("pin", kGpioId, "f1", kFreeId))));
+  EXPECT_EQ(card->fpgaCrcCriticalPin("pin")->fpgaName(), "mine");
+  EXPECT_THAT(numbersIn(take(*link)), testing::Contains(kFpgaPin));
+}
+
 constexpr std::uint64_t kFabricId = 301;
 
 Bytes fabricAttachment() {
