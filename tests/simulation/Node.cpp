@@ -40,15 +40,21 @@ class Node::Watcher final : public MemberReactor {
     if (isFpgaPin && present && !wasPresent) {
       onNewFpgaPin(member, *slaveCard()->fpgaCrcCriticalPin(key));
     }
+    bool const isWriter = !node_.upstreamOf(member.card);
+    // A notify of a key that the writer lacks says so to the peers, as a deletion would.
+    if (!present && !wasPresent && isWriter && node_.writing_) node_.lost_.insert(member);
+    if (isDomain && present && remaking_ && remaking_->container == member.container) {
+      remaking_.reset();
+    }
     if (!wasPresent || (present && !isDomain)) return;
 
     // No directory travels, so a domain that an earlier writer made with one is replaced.
     bool const mayBeReplaced = isDomain && present && node_.writers_.roam();
-    bool const isWriter = !node_.upstreamOf(member.card);
     bool const mayLose = isWriter ? node_.writing_ || node_.forfeited_.contains(member.card)
                                   : node_.upstreamMayLack(member);
     if (!mayLose && !mayBeReplaced) {
-      if (isFpgaPin && !remaking_) {
+      // The writer's namesake takes its place at once, under its own id.
+      if ((isFpgaPin || isDomain) && !remaking_) {
         remaking_ = member;
       } else if (isWriter) {
         node_.fail(member.path() + " was deleted at its writer by a record");
@@ -75,8 +81,8 @@ class Node::Watcher final : public MemberReactor {
   Node& node_;
   std::set<Member> present_;
   std::map<Member, MadeOf> madeOf_;
-  // An FPGA pin that must come back at once: on a new `gpioPin`, or as the writer made it under a
-  // name that a first sync was still to bring.
+  // An FPGA pin or a domain that must come back at once: a pin on a new `gpioPin`, or either as the
+  // writer made it under a name that a first sync was still to bring.
   std::optional<Member> remaking_;
   bool synchronised_ = false;
   bool isComplete_;  // Made here, synchronised, or like all others when the connections were idle.

@@ -23,7 +23,10 @@ namespace Kel::NboAttrLog {
 /// Either end may change an entity, but changes that cross each other on the way are not
 /// reconciled. That includes the end that receives the entity's first sync, while the sync
 /// arrives: what it changes is newer than what the sync carries, so it stays, and reaches the peer.
-/// Meanwhile a collection that it would send whole waits for the end of the sync.
+/// Meanwhile a collection that it would send whole waits for the end of the sync. This holds for
+/// the entity's own attributes, and not for those of its owned children: an FPGA pin's
+/// `isNondestructing` that it sets meanwhile may be undone. A collection's `…Notify` of a key under
+/// which it holds nothing says so to the peer, as a deletion would.
 class KEL_EXPORT Connection {
  public:
   struct Options {
