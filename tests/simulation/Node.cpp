@@ -70,7 +70,10 @@ class Node::Watcher final : public MemberReactor {
     MadeOf const madeOf{pin.gpioPin().get(), pin.fpgaName().str()};
     MadeOf const before = std::exchange(madeOf_[member], madeOf);
     if (remaking_ && remaking_->key == member.key) {
-      if (before == madeOf) node_.fail(member.path() + " was made anew for no reason");
+      // The writer itself may make it again as it was, in answer to the deletion.
+      if (before == madeOf && !node_.writing_) {
+        node_.fail(member.path() + " was made anew for no reason");
+      }
       remaking_.reset();
     }
   }

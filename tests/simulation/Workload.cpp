@@ -338,9 +338,10 @@ void Workload::defineChanges() {
 
   auto const addOrChangeFpgaPin = [this](Slave& card, Kel::Name const& key) {
     if (auto const pin = card.fpgaCrcCriticalPin(key)) {
-      // A first sync keeps what its receiver changes in the card, but not in the card's children.
+      // A first sync keeps what its receiver changes in the card, but not in the card's children,
+      // whose own records may come later still.
       auto const entry = Kel::Dir::entryOf(card);
-      if (entry && entry->state() == Kel::Dir::Entry::State::Synchronising) return;
+      if (entry && entry->state() != Kel::Dir::Entry::State::Local) return;
       note(card, key.view(), "is there: isNondestructing", !pin->isNondestructing());
       return pin->isNondestructingIs(!pin->isNondestructing());
     }

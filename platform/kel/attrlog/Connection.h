@@ -24,9 +24,10 @@ namespace Kel::NboAttrLog {
 /// reconciled. That includes the end that receives the entity's first sync, while the sync
 /// arrives: what it changes is newer than what the sync carries, so it stays, and reaches the peer.
 /// Meanwhile a collection that it would send whole waits for the end of the sync. This holds for
-/// the entity's own attributes, and not for those of its owned children: an FPGA pin's
-/// `isNondestructing` that it sets meanwhile may be undone. A collection's `…Notify` of a key under
-/// which it holds nothing says so to the peer, as a deletion would.
+/// the entity's own attributes, and not for those of its owned children: their own records, such as
+/// an FPGA pin's `isNondestructing`, may come even after sync mode 1, and undo what this end set.
+/// A collection's `…Notify` of a key under which it holds nothing says so to the peer, as a
+/// deletion would.
 class KEL_EXPORT Connection {
  public:
   struct Options {
