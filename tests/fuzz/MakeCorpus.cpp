@@ -1,5 +1,5 @@
 // Writes the seed corpus, the same every time: `make_corpus tests/fuzz/corpus`. Run it again when
-// the scene or the wire format changes.
+// the scene, an attribute or the wire format changes: until then the seeds fail a test.
 //
 // Each file is an `Input` whose stream is what a real connection sends while the scene is changed.
 // Only the records that no connection sends are made by hand.
