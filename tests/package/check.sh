@@ -84,9 +84,9 @@ Sonames() {
   sum=$(pinned | sed 1d | cksum | cut -d ' ' -f 1)
   [[ $sum == "$pinned_sum" ]] ||
     fail "The attributes in $pin are not those that $soname stands for: their sum is
-$sum, and the pin gives $pinned_sum. They change only with a new SONAME: raise the first number of
-VERSION in the project() of CMakeLists.txt, set the others to 0 (0.1.0 becomes 1.0.0), and write the
-new SONAME in the pin with the sum $sum."
+$sum, and the pin gives $pinned_sum. They change only with a new SONAME: unless VERSION in the
+project() of CMakeLists.txt has been raised for them, raise its first number and set the others to 0
+(0.1.0 becomes 1.0.0). Then write the new SONAME in the pin, with the sum $sum."
   for name in "${libraries[@]}"; do
     actual=$(dynamic_entries SONAME "$name")
     [[ $actual == "lib$name.${soname#*.}" ]] ||
