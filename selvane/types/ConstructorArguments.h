@@ -1,4 +1,5 @@
 // The constructor arguments that follow an entity's name. Each facet has one overload for each set.
+// `of` gives those from which an entity was made, in the order of `values`.
 #pragma once
 
 #include <inventory/Types.h>
@@ -25,6 +26,7 @@ struct NoArguments {
   using FindOrCreate = Kel::Ptr<Child> (Card::*)(Kel::Name);
   static constexpr std::array parameters{kNameParameter};
 
+  static NoArguments of(Kel::Entity const& /*entity*/) { return {}; }
   std::tuple<> values() const { return {}; }
 };
 
@@ -33,6 +35,7 @@ struct DomainArguments {
   using FindOrCreate = Kel::Ptr<Child> (Card::*)(Kel::Name, Kel::Dir*);
   static constexpr std::array parameters{kNameParameter, Parameter{"parentDir", "Kel::Dir"}};
 
+  static DomainArguments of(PowerDomain const& domain) { return {domain.parentDir()}; }
   auto values() const { return std::tuple(parentDir.get()); }
 
   Kel::Ptr<Kel::Dir> parentDir;
@@ -44,6 +47,7 @@ struct FpgaPinArguments {
   static constexpr std::array parameters{kNameParameter, Parameter{"gpioPin", "Inventory::GpioPin"},
                                          Parameter{"fpgaName", "Kel::String"}};
 
+  static FpgaPinArguments of(FpgaPin const& pin);
   auto values() const { return std::tie(gpioPin, fpgaName); }
 
   Kel::Ptr<GpioPin> gpioPin;

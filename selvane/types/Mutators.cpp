@@ -1,30 +1,15 @@
 #include <selvane/types/Mutators.h>
 
-#include <kel/entity/Path.h>
-#include <selvane/types/FpgaPin.h>
-
 #include <string>
 
 namespace Inventory {
-namespace {
-
-template <class T>
-void checkSameArgument(Kel::Name const& name, std::string const& argument, T const& given,
-                       T const& current) {
-  if (given == current) return;
-  Kel::throwNameInUseException(
-      "Reinstantiating the entity with name " + Kel::valueToStrep(name).str() +
-      " where constructor parameter attribute _" + argument + " has a different value of " +
-      Kel::valueToStrep(given).str() + " than the current value of " +
-      Kel::valueToStrep(current).str() + " not allowed");
-}
-
-}  // namespace
-
-void checkSameArguments(FpgaPin const& existing, Kel::Ptr<GpioPin> const& gpioPin,
-                        Kel::String8 const& fpgaName) {
-  checkSameArgument(existing.name(), "gpioPin", gpioPin, existing.gpioPin());
-  checkSameArgument(existing.name(), "fpgaName", fpgaName, existing.fpgaName());
+void throwOtherArgument(Kel::Name const& name, std::string_view parameter,
+                        Kel::String8 const& given, Kel::String8 const& current) {
+  Kel::throwNameInUseException("Reinstantiating the entity with name " +
+                               Kel::valueToStrep(name).str() +
+                               " where constructor parameter attribute _" + std::string(parameter) +
+                               " has a different value of " + given.str() +
+                               " than the current value of " + current.str() + " not allowed");
 }
 
 // The closing quote has no partner, but callers may match the text.

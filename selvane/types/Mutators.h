@@ -6,9 +6,14 @@
 #pragma once
 
 #include <kel/entity/ChangeWalk.h>
+#include <kel/entity/Path.h>
 #include <selvane/types/Attribute.h>
 #include <selvane/types/SelvaneCardBase.h>
 
+#include <cstddef>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace Inventory {
@@ -44,23 +49,58 @@ void assign(Entity& entity, Nondestructing<Entity> const& row, bool value) {
   notify(entity, row);
 }
 
+// The constructor arguments of an owned child.
+
+/// Whether `entity` was made from these arguments.
+template <class Child, class... Arguments>
+bool isMadeOf(Child const& entity, Arguments const&... arguments) {
+  return ArgumentsOf<Child>::of(entity).values() == std::tie(arguments...);
+}
+
+[[noreturn]] void throwOtherArgument(Kel::Name const& name, std::string_view parameter,
+                                     Kel::String8 const& given, Kel::String8 const& current);
+
+template <class T>
+Kel::String8 strepOf(T const& value) {
+  if constexpr (std::is_pointer_v<T>) {
+    return Kel::valueToStrepOfRawPtr(value);
+  } else {
+    return Kel::valueToStrep(value);
+  }
+}
+
+/// Throws `Kel::NameInUseException`, naming the first argument that differs, unless `existing` was
+/// made from these arguments.
+template <class Child, class... Arguments>
+void checkSameArguments(Child const& existing, Arguments const&... given) {
+  using Of = ArgumentsOf<Child>;
+  std::size_t parameter = 0;  // The name's.
+  auto const check = [&](auto const& value, auto const& held) {
+    ++parameter;
+    if (value == held) return;
+    throwOtherArgument(existing.name(), Of::parameters[parameter].name, strepOf(value),
+                       strepOf(held));
+  };
+  std::apply([&](auto const&... held) { (check(given, held), ...); }, Of::of(existing).values());
+}
+
 // Owned singletons.
 
-template <class Card, class Child>
+template <class Card, class Child, class... Arguments>
 Kel::Ptr<Child> newChild(Card& card, OwnedSingleton<Card, Child> const& row, Kel::Name name,
-                         Kel::Dir* parentDir) {
-  auto child = Kel::makePtr<Child>(std::move(name), parentDir);
+                         Arguments const&... arguments) {
+  auto child = Kel::makePtr<Child>(std::move(name), arguments...);
   child->parentAttrIdIs(row.id);
   child->parentIs(&card);
   return child;
 }
 
-template <class Card, class Child>
+template <class Card, class Child, class... Arguments>
 Kel::Ptr<Child> findOrCreateChild(Card& card, OwnedSingleton<Card, Child> const& row,
-                                  Kel::Name name, Kel::Dir* parentDir) {
+                                  Kel::Name name, Arguments const&... arguments) {
   Kel::Ptr<Child>& current = card.*row.field;
-  if (current && current->name() == name && current->parentDir() == parentDir) return current;
-  Kel::Ptr<Child> child = newChild(card, row, std::move(name), parentDir);
+  if (current && current->name() == name && isMadeOf(*current, arguments...)) return current;
+  Kel::Ptr<Child> child = newChild(card, row, std::move(name), arguments...);
   if (current) current->parentIs(nullptr);
   Kel::Ptr<Child> const displaced = std::exchange(current, child);
   notify(card, row);
@@ -87,11 +127,6 @@ Kel::Ptr<Child> newMember(Card& card, OwnedCollection<Card, Child> const& row, K
   member->parentIs(&card);
   return member;
 }
-
-/// Throws `Kel::NameInUseException` unless `existing` was made from these arguments.
-inline void checkSameArguments(Kel::Entity const& /*existing*/) {}
-void checkSameArguments(FpgaPin const& existing, Kel::Ptr<GpioPin> const& gpioPin,
-                        Kel::String8 const& fpgaName);
 
 template <class Card, class Child, class... Arguments>
 Kel::Ptr<Child> findOrCreateMember(Card& card, OwnedCollection<Card, Child> const& row,

@@ -11,7 +11,12 @@ using Slave = SelvaneSlaveCard;
 /// Called after each change, with its name.
 using Changed = std::function<void(std::string const&)>;
 
-#define CHANGE(statement) (statement, changed(#statement))
+// What the statement returns is let go before the change is carried, so that the change is whole.
+#define CHANGE(statement) \
+  do {                    \
+    statement;            \
+    changed(#statement);  \
+  } while (false)
 
 /// Gives each attribute of the card's class a value that no other has.
 void fill(Card& card, Changed const& changed) {

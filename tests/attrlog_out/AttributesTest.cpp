@@ -290,35 +290,38 @@ TEST(EachClass, ForgetsTheBookmarkOnlyAtOneOfItsCollections) {
   }
 }
 
+// A collection of another class has a card of that class, also named "card", with the member "k",
+// synchronised on a link of its own.
 TEST(EachCollection, WritesOneMemberItsDeletionOrAllOfItself) {
-  using Sa = Card::KelNboAttrLogSa;
-  auto const card = makePtr<Card>("card");
-  for (Attribute const& attribute : ofSlaveCard()) attribute.change(*card);
-  Link link;
-  link.sync(card);
-  auto const adapter = link.adapter(card);
-
-  auto const check = [&](std::string const& line, auto const& member, auto one, auto all) {
+  auto const check = [](Link& link, auto const& card, std::string const& line, auto const& member,
+                        auto one, auto all) {
+    auto const adapter = link.adapter(card);
     link.drain();  // Without a flow-out a sweep has no markers.
     ((*adapter).*one)("k", member);
     ((*adapter).*one)("gone", nullptr);
     EXPECT_TRUE(((*adapter).*all)());
     EXPECT_LINES(link.take(), line, std::to_string(-std::stoi(line)) + " gone", line);
   };
-  check("258 k", card->smbus("k"), &Sa::kelHandleSmbusSerializeSing,
+  using Sa = Card::KelNboAttrLogSa;
+  auto const card = makePtr<Card>("card");
+  for (Attribute const& attribute : ofSlaveCard()) attribute.change(*card);
+  Link link;
+  link.sync(card);
+  check(link, card, "258 k", card->smbus("k"), &Sa::kelHandleSmbusSerializeSing,
         &Sa::kelHandleSmbusSerializeColl);
-  check("259 k", card->mdioBus("k"), &Sa::kelHandleMdioBusSerializeSing,
+  check(link, card, "259 k", card->mdioBus("k"), &Sa::kelHandleMdioBusSerializeSing,
         &Sa::kelHandleMdioBusSerializeColl);
-  check("389->k", card->powerController("k"), &Sa::kelHandlePowerControllerSerializeSing,
-        &Sa::kelHandlePowerControllerSerializeColl);
-  check("390->k", card->pointOfLoad("k"), &Sa::kelHandlePointOfLoadSerializeSing,
+  check(link, card, "389->k", card->powerController("k"),
+        &Sa::kelHandlePowerControllerSerializeSing, &Sa::kelHandlePowerControllerSerializeColl);
+  check(link, card, "390->k", card->pointOfLoad("k"), &Sa::kelHandlePointOfLoadSerializeSing,
         &Sa::kelHandlePointOfLoadSerializeColl);
-  check("406 k", card->fpgaCrcCriticalPin("k"), &Sa::kelHandleFpgaCrcCriticalPinSerializeSing,
+  check(link, card, "406 k", card->fpgaCrcCriticalPin("k"),
+        &Sa::kelHandleFpgaCrcCriticalPinSerializeSing,
         &Sa::kelHandleFpgaCrcCriticalPinSerializeColl);
-  check("407->k", card->pciFpga("k"), &Sa::kelHandlePciFpgaSerializeSing,
+  check(link, card, "407->k", card->pciFpga("k"), &Sa::kelHandlePciFpgaSerializeSing,
         &Sa::kelHandlePciFpgaSerializeColl);
-  check("408->k", card->partialReconfig("k"), &Sa::kelHandlePartialReconfigSerializeSing,
-        &Sa::kelHandlePartialReconfigSerializeColl);
+  check(link, card, "408->k", card->partialReconfig("k"),
+        &Sa::kelHandlePartialReconfigSerializeSing, &Sa::kelHandlePartialReconfigSerializeColl);
 }
 
 }  // namespace

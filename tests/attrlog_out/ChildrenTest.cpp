@@ -18,9 +18,13 @@ class Children : public testing::Test {
     adapter = link.adapter(card);
   }
 
-  void announce(char const* attribute, Ptr<Kel::Entity> const& child, Link& on) {
-    Kel::KelType const* const type = card->fwkType();
+  static void announce(Ptr<Kel::Entity> const& parent, char const* attribute,
+                       Ptr<Kel::Entity> const& child, Link& on) {
+    Kel::KelType const* const type = parent->fwkType();
     type->childAttrLogIs(type->attrScope().attr(Kel::Name(attribute)), child, on.out());
+  }
+  void announce(char const* attribute, Ptr<Kel::Entity> const& child, Link& on) {
+    announce(card, attribute, child, on);
   }
 
   Ptr<Card> const card = makePtr<Card>("card");
@@ -28,10 +32,12 @@ class Children : public testing::Test {
   Ptr<Sa> adapter;
 };
 
+// A card of another class is named "card" too, on a link of its own where it has been synchronised.
 TEST_F(Children, EachKindIsAnnouncedAndTakenOffByItsOwnOperations) {
-  auto const check = [&](char const* name, std::string const& line, auto const& child, auto create,
-                         auto find, auto detach) {
+  auto const check = [](Link& link, auto const& parent, char const* name, std::string const& line,
+                        auto const& child, auto create, auto find, auto detach) {
     SCOPED_TRACE(name);
+    auto const adapter = link.adapter(parent);
     auto const channel = makePtr<Kel::MsgChannel::Constrainer::KelEntry>();
     auto const made =
         ((*adapter).*create)(Bits::of(Bits::Private1), child, 2, nullptr, channel.get());
@@ -50,25 +56,26 @@ TEST_F(Children, EachKindIsAnnouncedAndTakenOffByItsOwnOperations) {
     EXPECT_FALSE(((*adapter).*detach)(nullptr));
     EXPECT_LINES(link.drain());
 
-    announce(name, child, link);
+    announce(parent, name, child, link);
     EXPECT_TRUE(link.adapter(child));
     EXPECT_LINES(link.take(), line);
     link.drain();
   };
-  check("smbus", "258 k", card->newSmbus("k"), &Sa::smbusNboAttrLogAdapterIs,
+  check(link, card, "smbus", "258 k", card->newSmbus("k"), &Sa::smbusNboAttrLogAdapterIs,
         &Sa::smbusNboAttrLogAdapter, &Sa::smbusNboAttrLogAdapterDel);
-  check("mdioBus", "259 k", card->newMdioBus("k"), &Sa::mdioBusNboAttrLogAdapterIs,
+  check(link, card, "mdioBus", "259 k", card->newMdioBus("k"), &Sa::mdioBusNboAttrLogAdapterIs,
         &Sa::mdioBusNboAttrLogAdapter, &Sa::mdioBusNboAttrLogAdapterDel);
-  check("standbyDomain", "386 k", card->newStandbyDomain("k", nullptr),
+  check(link, card, "standbyDomain", "386 k", card->newStandbyDomain("k", nullptr),
         &Sa::standbyDomainNboAttrLogAdapterIs, &Sa::standbyDomainNboAttrLogAdapter,
         &Sa::standbyDomainNboAttrLogAdapterDel);
-  check("daughterDomain", "387 k", card->newDaughterDomain("k", nullptr),
+  check(link, card, "daughterDomain", "387 k", card->newDaughterDomain("k", nullptr),
         &Sa::daughterDomainNboAttrLogAdapterIs, &Sa::daughterDomainNboAttrLogAdapter,
         &Sa::daughterDomainNboAttrLogAdapterDel);
-  check("mainPowerDomain", "388 k", card->newMainPowerDomain("k", nullptr),
+  check(link, card, "mainPowerDomain", "388 k", card->newMainPowerDomain("k", nullptr),
         &Sa::mainPowerDomainNboAttrLogAdapterIs, &Sa::mainPowerDomainNboAttrLogAdapter,
         &Sa::mainPowerDomainNboAttrLogAdapterDel);
-  check("fpgaCrcCriticalPin", "406 k", card->newFpgaCrcCriticalPin("k", nullptr, "fpga"),
+  check(link, card, "fpgaCrcCriticalPin", "406 k",
+        card->newFpgaCrcCriticalPin("k", nullptr, "fpga"),
         &Sa::fpgaCrcCriticalPinNboAttrLogAdapterIs, &Sa::fpgaCrcCriticalPinNboAttrLogAdapter,
         &Sa::fpgaCrcCriticalPinNboAttrLogAdapterDel);
 }

@@ -122,7 +122,7 @@ template <class Row>
 std::string_view wordsOfTheKind() {
   using Type = typename Row::Type;
   if constexpr (Row::kind == Kind::OwnedSingleton) {
-    return "Domains";
+    return "Single children";
   } else if constexpr (Row::kind == Kind::OwnedCollection) {
     return "Keyed children";
   } else if constexpr (Row::kind == Kind::ReferenceCollection) {

@@ -1,5 +1,5 @@
 // Writes the seed corpus, the same every time: `make_corpus tests/fuzz/corpus`. Run it again when
-// the scene or the wire format changes.
+// the scene, an attribute or the wire format changes: until then the seeds fail a test.
 //
 // Each file is an `Input` whose stream is what a real connection sends while the scene is changed.
 // Only the records that no connection sends are made by hand.
@@ -50,15 +50,15 @@ Bytes references(Scene& scene) {
 }
 
 Bytes children(Scene& scene) {
-  auto const add = [&](auto const& create) {
-    Kel::MsgChannel::DeserializingEidAnchor const id(Kel::EntityId(scene.lastId += 2),
-                                                     scene.line.get());
-    create(*scene.line);
+  // A child takes the next of the scene's ids: the connection's own start at random.
+  auto const add = [&](auto const& card, auto const& create) {
+    Kel::MsgChannel::DeserializingEidAnchor const id(Kel::EntityId(scene.lastId += 2), card.get());
+    create(*card);
   };
-  add([](auto& card) { card.mdioBusIs("b"); });
-  add([](auto& card) { card.standbyDomainIs("b", nullptr); });
-  add([](auto& card) { card.mainPowerDomainIs("a", nullptr); });
-  add([](auto& card) { card.fpgaCrcCriticalPinIs("b", nullptr, "g"); });
+  add(scene.line, [](auto& card) { card.mdioBusIs("b"); });
+  add(scene.line, [](auto& card) { card.standbyDomainIs("b", nullptr); });
+  add(scene.line, [](auto& card) { card.mainPowerDomainIs("a", nullptr); });
+  add(scene.line, [](auto& card) { card.fpgaCrcCriticalPinIs("b", nullptr, "g"); });
   scene.line->smbusDel("a");
   scene.line->standbyDomainDel();
   scene.line->fpgaCrcCriticalPinDel("a");

@@ -9,9 +9,11 @@ libraries=(InvSelvaneCard InvSiblings Zorvik Kel)
 pin=tests/package/Soname.txt
 unset CXXFLAGS LDFLAGS CMAKE_BUILD_TYPE
 
-# pinned: the lines of the pin, which are the SONAME and the attributes that it stands for.
+# pinned: the lines of the pin: the SONAME with the sum of the lines that it stands for, and those
+# lines, the attributes.
 pinned() { sed '/^#/d' "$here/${pin##*/}"; }
-soname=$(pinned | sed -n 1p)
+soname=$(pinned | sed -n '1s/ .*//p')
+pinned_sum=$(pinned | sed -n '1s/.* //p')
 
 fail() {
   echo "$*" >&2
@@ -75,9 +77,16 @@ HeadersCompileAlone() {
       -Wall -Wextra -Wpedantic -Werror -I "$prefix/include" -include {} -x c++ /dev/null
 }
 
-# All four libraries have the number of the SONAME that the pin names.
+# All four libraries have the number of the SONAME that the pin names, which stands for the lines
+# that it stood for when it was pinned.
 Sonames() {
-  local actual
+  local actual sum
+  sum=$(pinned | sed 1d | cksum | cut -d ' ' -f 1)
+  [[ $sum == "$pinned_sum" ]] ||
+    fail "The attributes in $pin are not those that $soname stands for: their sum is
+$sum, and the pin gives $pinned_sum. They change only with a new SONAME: unless VERSION in the
+project() of CMakeLists.txt has been raised for them, raise its first number and set the others to 0
+(0.1.0 becomes 1.0.0). Then write the new SONAME in the pin, with the sum $sum."
   for name in "${libraries[@]}"; do
     actual=$(dynamic_entries SONAME "$name")
     [[ $actual == "lib$name.${soname#*.}" ]] ||
@@ -98,7 +107,7 @@ $difference
 A new attribute, or a new number, name or type of one, changes the wire or the layout of its class,
 and needs a new SONAME: the first number of VERSION in the project() of CMakeLists.txt raised, the
 others set to 0 (0.1.0 becomes 1.0.0), and the attributes pinned under the new SONAME
-in $pin."
+in $pin, with the sum that Package.Sonames then gives."
 }
 
 NeedsOnlyTheStandardLibrary() {
