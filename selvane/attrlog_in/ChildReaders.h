@@ -8,7 +8,6 @@
 #pragma once
 
 #include <selvane/attrlog_in/Record.h>
-#include <selvane/attrlog_out/Gate.h>
 
 namespace Inventory {
 
@@ -76,9 +75,7 @@ template <Owned Row>
 void readCreation(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   Kel::Name const name = record.in.nextString();
   if constexpr (Collection<Row>) {
-    if (record.applies && isNewerHere(firstSyncChanges(record.in.demuxer(), adapter), row, name)) {
-      return;
-    }
+    if (isOutdated(adapter, row, record, name)) return;
   }
   ArgumentsOf<typename Row::Member> arguments;
   readArguments(&adapter, record.in, arguments);

@@ -21,14 +21,6 @@ T readValue(Kel::NboAttrLog::In& in) {
   }
 }
 
-/// Whether this end has changed the row, or its member under `key`, while the peer sends the entity
-/// whole for its first sync. The change is newer than the record, which leaves it alone.
-template <Logged Row, class... Key>
-[[gnu::always_inline]] inline bool isOutdated(AdapterFor<Row> const& adapter, Row const& row,
-                                              Record const& record, Key const&... key) {
-  return record.applies && isNewerHere(firstSyncChanges(record.in.demuxer(), adapter), row, key...);
-}
-
 template <class Row, class T>
 [[gnu::always_inline]] inline void setOrRewrite(AdapterFor<Row>& adapter, Row const& row,
                                                 Record& record, T const& value) {
@@ -94,8 +86,7 @@ template <Logged Row>
 void read(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   // A collection's record is checked by its key. Without a first sync the check is one test.
   auto const* const demuxer = record.in.demuxer();
-  if (!Collection<Row> && record.applies && demuxer && demuxer->isReceivingFirstSync())
-      [[unlikely]] {
+  if (!Collection<Row> && demuxer && demuxer->isReceivingFirstSync()) [[unlikely]] {
     return applyUnlessOutdated(adapter, row, record);
   }
   apply(adapter, row, record);

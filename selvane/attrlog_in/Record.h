@@ -2,7 +2,7 @@
 #pragma once
 
 #include <kel/core/FirstError.h>
-#include <selvane/attrlog_out/Rows.h>
+#include <selvane/attrlog_out/Gate.h>
 
 #include <optional>
 #include <span>
@@ -23,6 +23,14 @@ struct Record {
   /// the record's own work, and the first of these is thrown after it.
   Kel::FirstError notifications{};
 };
+
+/// Whether this end has changed the row, or its member under `key`, while the peer sends the entity
+/// whole for its first sync. The change is newer than the record, which leaves it alone.
+template <Logged Row, class... Key>
+[[gnu::always_inline]] inline bool isOutdated(AdapterFor<Row> const& adapter, Row const& row,
+                                              Record const& record, Key const&... key) {
+  return record.applies && isNewerHere(firstSyncChanges(record.in.demuxer(), adapter), row, key...);
+}
 
 /// Reads the head of a wrapper record. The record takes the first of its candidate numbers for
 /// which `accepts` is true, if there is one, and is left at that number's payload.
