@@ -43,7 +43,7 @@ Kel::Ptr<AdapterOf<Child>> announceChild(StateAdapter& parent, Row const& row, K
     *out << adapter->entityId() << TransactToken::Close;
   });
   // Any creation record may make the child anew at the peer, so its attributes always follow.
-  adapter->doThis();
+  parent.doThisOfChild(*adapter);
   return adapter;
 }
 
@@ -73,7 +73,7 @@ Outcome writeChild(StateAdapter& parent, Row const& row, typename Row::Member* c
       if (adapter->kel_bitSet().bit(Kel_BitSet::AnnounceOnce) &&
           (parent.syncMode() == Kel::StreamAdapter::SyncMode::Synchronising ||
            parent.kel_bitSet().bit(Kel_BitSet::HandlingFlowOut))) {
-        adapter->doThis();
+        parent.doThisOfChild(*adapter);
       }
     });
   };

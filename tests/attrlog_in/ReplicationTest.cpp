@@ -209,6 +209,24 @@ TEST_P(Replication, AFullCardArrivesWholeAndSoDoManyChangesAtOnce) {
   }
 }
 
+// Its children's own records, such as a pin's `isNondestructing`, are part of the first sync.
+TEST_P(Replication, AFullCardIsWholeOnceItsEntrySaysSynchronised) {
+  for (auto const& card : oneOfEachType()) {
+    fill(*card, unobserved);
+    source.link->attach(card);
+    bool synchronised = false;
+    for (source.link->flush(); !source.link->output().empty(); source.link->flush()) {
+      sink.link->receive(take(*source.link, 1));
+      auto const replica = sink.dir->entity<Card>(card->name());
+      if (!synchronised && replica && sink.stateOf(card->name()) == EntryState::Synchronised) {
+        synchronised = true;
+        EXPECT_EQ(difference(*card, *replica), "") << card->name().str();
+      }
+    }
+    EXPECT_TRUE(synchronised) << card->name().str();
+  }
+}
+
 TEST_P(Replication, ANewConnectionBringsEveryAttributeUpToDate) {
   for (auto const& card : oneOfEachType()) {
     auto const replica = replicate(card, source, sink);

@@ -339,7 +339,7 @@ void Workload::defineChanges() {
   auto const addOrChangeFpgaPin = [this](Slave& card, Kel::Name const& key) {
     if (auto const pin = card.fpgaCrcCriticalPin(key)) {
       // A first sync keeps what its receiver changes in the card, but not in the card's children,
-      // whose own records may come later still.
+      // whose own records are part of the sync.
       auto const entry = Kel::Dir::entryOf(card);
       if (entry && entry->state() != Kel::Dir::Entry::State::Local) return;
       note(card, key.view(), "is there: isNondestructing", !pin->isNondestructing());

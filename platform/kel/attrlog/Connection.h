@@ -25,7 +25,7 @@ namespace Kel::NboAttrLog {
 /// arrives: what it changes is newer than what the sync carries, so it stays, and reaches the peer.
 /// Meanwhile a collection that it would send whole waits for the end of the sync. This holds for
 /// the entity's own attributes, and not for those of its owned children: their own records, such as
-/// an FPGA pin's `isNondestructing`, may come even after sync mode 1, and undo what this end set.
+/// an FPGA pin's `isNondestructing`, are part of the sync, and undo what this end set.
 /// A collection's `…Notify` of a key under which it holds nothing says so to the peer, as a
 /// deletion would.
 class KEL_EXPORT Connection {

@@ -1,6 +1,7 @@
 // What a state adapter still has to write.
 #pragma once
 
+#include <kel/attrlog/Wire.h>
 #include <kel/core/CopyIterator.h>
 #include <kel/core/ListRaw.h>
 #include <kel/core/Name.h>
@@ -115,6 +116,9 @@ class KEL_EXPORT FlowOut : public PtrInterface, private ListLink {
   StreamAdapter* adapter_;  // Only followed while the flow-out is scheduled.
   std::optional<Bookmark> bookmark_;
   std::vector<AttributeId> pendingAborts_;
+  // The owned children that it has scheduled while its adapter was synchronising. Its sync mode 1
+  // waits until their flow-outs are done.
+  std::vector<EntityId> children_;
   Pass pass_;
   AttributeId attrId_ = 0;
   std::uint8_t dataBits_ = 0;

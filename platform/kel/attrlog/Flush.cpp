@@ -4,6 +4,8 @@
 #include <kel/attrlog/Sender.h>
 #include <kel/core/ScopedValue.h>
 
+#include <algorithm>
+
 namespace Kel::NboAttrLog {
 namespace {
 
@@ -33,6 +35,7 @@ void Sender::scheduleAll(StreamAdapter& adapter) {
   Ptr<FlowOut> fresh = adapter.flowOutIs(demuxer_.out(), {}, false, kFromFirstAttribute);
   if (Ptr<FlowOut> const old = adapter.flowOut()) {
     fresh->pendingAborts_ = old->pendingAborts_;
+    fresh->children_ = old->children_;
     if (auto const& bookmark = old->bookmark()) fresh->pendingAbortIs(bookmark->collection);
     adapter.freeResyncState(old);
     if (old->isLinked()) fresh->linkBefore(*old);  // It keeps its turn.
@@ -100,14 +103,36 @@ void Sender::serve(FlowOut& flowOut, ListRaw<FlowOut>& waiting) {
 
 void Sender::endPass(StreamAdapter& adapter, FlowOut& flowOut) {
   FlowOut::Pass const ended = std::exchange(flowOut.pass_, {});
-  if (Binding* const binding = demuxer_.binding(adapter); binding && binding->owesSync) {
-    // The record ends every open transaction, which would delete the members not yet sent again.
-    if (!ended.spoiled) {
-      writeSyncMode(adapter, StreamAdapter::SyncMode::Synchronised);
-      binding->owesSync = false;
+  // The record ends every open transaction, which would delete the members not yet sent again.
+  if (Binding* const binding = demuxer_.binding(adapter);
+      binding && binding->owesSync && !ended.spoiled) {
+    if (isWritingChildren(flowOut)) {
+      scheduled_.pushBack(flowOut);  // Its next turn comes after theirs.
+      return;
     }
+    writeSyncMode(adapter, StreamAdapter::SyncMode::Synchronised);
+    binding->owesSync = false;
   }
   if (!ended.earnedAnother) adapter.flowOutDel();
+}
+
+// They take their turns in order, so the first that still writes is most often the first left.
+bool Sender::isWritingChildren(FlowOut& flowOut) const {
+  std::vector<EntityId>& children = flowOut.children_;
+  children.erase(children.begin(),
+                 std::ranges::find_if(children, [&](EntityId id) { return isWriting(id); }));
+  return !children.empty();
+}
+
+// One that has failed has no flow-out until the next flush makes it one.
+bool Sender::isWriting(EntityId id) const noexcept {
+  StreamAdapter const* const adapter = demuxer_.reactor(id);
+  if (!adapter) return false;
+  if (adapter->flowOut()) return true;
+  for (Binding const& failed : resends_) {
+    if (failed.id == id) return true;
+  }
+  return false;
 }
 
 void Sender::errorIs(StreamAdapter& adapter, std::exception_ptr const& error) noexcept {

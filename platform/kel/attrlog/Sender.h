@@ -49,6 +49,10 @@ class Sender {
 
   void serve(FlowOut& flowOut, ListRaw<FlowOut>& waiting);
   void endPass(StreamAdapter& adapter, FlowOut& flowOut);
+  /// Whether a child that `flowOut` has scheduled still has something to write, or to write again.
+  bool isWritingChildren(FlowOut& flowOut) const;
+  /// Whether the adapter of that id has something to write.
+  bool isWriting(EntityId id) const noexcept;
   void recover(StreamAdapter& adapter, std::exception_ptr const& error) noexcept;
   void noteWaitingForRoom() noexcept;
 

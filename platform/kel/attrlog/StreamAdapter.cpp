@@ -110,6 +110,13 @@ void StreamAdapter::doThis() {
   if (Demuxer* const demuxer = streamDemuxer()) demuxer->sender().scheduleAll(*this);
 }
 
+void StreamAdapter::doThisOfChild(StreamAdapter& child) {
+  child.doThis();
+  if (syncMode_ == SyncMode::Synchronising && flowOut_ && child.flowOut_) {
+    flowOut_->children_.push_back(child.entityId_);
+  }
+}
+
 void StreamAdapter::doEntityIdIs(EntityId const& id, Ptr<Demuxer> const& demuxer, bool unified) {
   if (!demuxer || demuxer != streamDemuxer()) return;
   demuxer->reactorIs(*this, id);

@@ -72,6 +72,10 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
 
   /// Schedules all of the entity. It writes nothing itself.
   virtual void doThis();
+  /// Schedules all of `child`, the adapter of an owned child on the same output. While this adapter
+  /// is synchronising, its sync mode 1 waits for what the child has to write: the peer has all of
+  /// the entity only with its children.
+  void doThisOfChild(StreamAdapter& child);
 
   /// May be null.
   Ptr<NboAttrLog::Out> const& nboAttrLogOut() const noexcept { return out_; }
