@@ -3,8 +3,8 @@
 // The reader only peeks at the child's id. It is the adapter's own writer that takes it, when the
 // notification reaches it with the `Active` bit set: so the child is bound before any other reactor
 // hears of it. If the bit is still set afterwards, the child was there already or the adapter is
-// switched off, and the reader runs the writer itself. What a mutator throws waits in
-// `notifications`, and the creation goes on.
+// switched off, and the reader runs the writer itself. What a mutator throws waits in the
+// record's `notifications`, and the creation goes on.
 #pragma once
 
 #include <selvane/attrlog_in/Record.h>
@@ -20,31 +20,32 @@ Kel::EntityId peekChildId(StateAdapter const& adapter, Kel::NboAttrLog::In& in,
 bool isNamesake(StateAdapter const& adapter, Kel::Entity* child, Kel::EntityId id);
 
 template <class Card, class Child>
-void applyCreation(AdapterOf<Card>& adapter, OwnedSingleton<Card, Child> const& row,
-                   Kel::NboAttrLog::In& in, Kel::FirstError& notifications, Kel::Name const& name,
-                   ArgumentsOf<Child> const& arguments) {
+void applyCreation(AdapterOf<Card>& adapter, OwnedSingleton<Card, Child> const& row, Record& record,
+                   Kel::Name const& name, ArgumentsOf<Child> const& arguments) {
   Card& card = ownerOf<OwnedSingleton<Card, Child>>(adapter);
-  Kel::EntityId const id = peekChildId(adapter, in, (card.*row.field).get());
-  notifications.take([&] {
+  Kel::EntityId const id = peekChildId(adapter, record.in, (card.*row.field).get());
+  record.notifications.take([&] {
     Kel::MsgChannel::DeserializingEidAnchor const anchor(id, &card);
     findOrCreate(card, row, name, arguments);
   });
   if (adapter.kel_bitSet().isActive() && isNamesake(adapter, (card.*row.field).get(), id)) {
-    notifications.take([&] { (card.*row.del)(); });
-    adapter.kel_bitSet().isActiveIs(true);
-    notifications.take([&] { findOrCreate(card, row, name, arguments); });
+    record.notifications.take([&] { (card.*row.del)(); });
+    // A reactor to the deletion may have changed the child during a first sync, which is newer.
+    adapter.kel_bitSet().isActiveIs(!isOutdated(adapter, row, record));
+    if (adapter.kel_bitSet().isActive()) {
+      record.notifications.take([&] { findOrCreate(card, row, name, arguments); });
+    }
   }
   if (adapter.kel_bitSet().isActive()) runWriter(adapter, row);
 }
 
 template <class Card, class Child>
 void applyCreation(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const& row,
-                   Kel::NboAttrLog::In& in, Kel::FirstError& notifications, Kel::Name const& name,
-                   ArgumentsOf<Child> const& arguments) {
+                   Record& record, Kel::Name const& name, ArgumentsOf<Child> const& arguments) {
   Card& card = ownerOf<OwnedCollection<Card, Child>>(adapter);
-  Kel::EntityId const id = peekChildId(adapter, in, findMember(card, row, name));
+  Kel::EntityId const id = peekChildId(adapter, record.in, findMember(card, row, name));
   bool sameArguments = true;
-  notifications.take([&] {
+  record.notifications.take([&] {
     Kel::MsgChannel::DeserializingEidAnchor const anchor(id, &card);
     try {
       findOrCreate(card, row, name, arguments);
@@ -54,16 +55,19 @@ void applyCreation(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const&
   });
   if (!sameArguments) {
     // The member of that name has other constructor arguments, and those never change.
-    notifications.take([&] { (card.*row.del)(name); });
-    adapter.kel_bitSet().isActiveIs(true);
-    notifications.take([&] {
-      try {
-        findOrCreate(card, row, name, arguments);
-      } catch (Kel::NameInUseException const&) {
-        // A reactor to the deletion has made another under that name, which is the newer.
-        adapter.kel_bitSet().isActiveIs(false);
-      }
-    });
+    record.notifications.take([&] { (card.*row.del)(name); });
+    // A reactor to the deletion may have changed the member during a first sync, which is newer.
+    adapter.kel_bitSet().isActiveIs(!isOutdated(adapter, row, record, name));
+    if (adapter.kel_bitSet().isActive()) {
+      record.notifications.take([&] {
+        try {
+          findOrCreate(card, row, name, arguments);
+        } catch (Kel::NameInUseException const&) {
+          // A reactor to the deletion has made another under that name, which is the newer.
+          adapter.kel_bitSet().isActiveIs(false);
+        }
+      });
+    }
   }
   // A namesake is kept all the same, and bound to the new id.
   if (adapter.kel_bitSet().isActive()) runWriter(adapter, row, name);
@@ -82,7 +86,7 @@ void readCreation(AdapterFor<Row>& adapter, Row const& row, Record& record) {
   if (record.childIdPosition) record.in.readPositionIs(*record.childIdPosition);
 
   if (record.applies) {
-    applyCreation(adapter, row, record.in, record.notifications, name, arguments);
+    applyCreation(adapter, row, record, name, arguments);
     adapter.msgChannelModeIs(Kel::MsgChannel::Mode::EntityRecord);
   } else if constexpr (Collection<Row>) {
     runWriter(adapter, row, name);

@@ -174,6 +174,48 @@ TEST(WhatTheReceivingEndChangesDuringAFirstSync, StaysThereAndReachesThePeer) {
   }
 }
 
+// A reconnect's first sync makes the replica's pin C anew, on another FPGA, and a reactor there
+// answers the deletion. What it says of C is newer than the record, and both ends keep to it.
+TEST(WhatTheReceivingEndSaysOfAPinThatTheSyncMakesAnew, HasTheLastWordAtBothEnds) {
+  std::vector<std::pair<char const*, std::function<void(Card&)>>> const answers{
+      {"tells the peer what it holds", [](Card& card) { card.fpgaCrcCriticalPinNotify("C"); }},
+      {"makes one of its own",
+       [](Card& card) { card.fpgaCrcCriticalPinIs("C", makePtr<GpioPin>("mine"), "mine"); }},
+  };
+  std::vector<std::pair<char const*, Connection::Options>> const modes{
+      {"sends at once", {}},
+      {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
+  };
+  for (auto const& [answerName, answer] : answers) {
+    for (auto const& [modeName, options] : modes) {
+      SCOPED_TRACE(std::string(answerName) + ", " + modeName);
+      Side source, replica;
+      auto const card = selvanePcieFabriccardFactory("fabric");
+      fill(*card);
+      source.connect({});
+      replica.connect(options);
+      source.link->attach(card);
+      ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+      auto const copy = Kel::validPtr(replica.dir->entity<Card>("fabric"));
+      card->fpgaCrcCriticalPinDel("C");  // while the two are apart
+      card->fpgaCrcCriticalPinIs("C", nullptr, "south");
+
+      source.connect({});
+      replica.connect(options);
+      bool answered = false;
+      Listener listener(copy);
+      listener.reaction = [&] {
+        if (!copy->fpgaCrcCriticalPin("C") && !std::exchange(answered, true)) answer(*copy);
+      };
+      source.link->attach(card);
+      ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+      EXPECT_TRUE(answered);
+      EXPECT_EQ(difference(*card, *copy), "");
+      EXPECT_EQ(replica.dir->entry("fabric")->state(), EntryState::Synchronised);
+    }
+  }
+}
+
 // A sync mode reaches the adapters of the card on every connection that has it under that id. Of
 // another connection, whose first sync broke off, it leaves the first sync of this one ended.
 TEST(AnotherConnectionsFirstSync, LeavesThisOnesMarkersWhole) {

@@ -41,8 +41,12 @@ class Node::Watcher final : public MemberReactor {
       onNewFpgaPin(member, *slaveCard()->fpgaCrcCriticalPin(key));
     }
     bool const isWriter = !node_.upstreamOf(member.card);
-    // A notify of a key that the writer lacks says so to the peers, as a deletion would.
-    if (!present && !wasPresent && isWriter && node_.writing_) node_.lost_.insert(member);
+    // A notify of a key that the writer lacks says so to the peers, as a deletion would. If a
+    // record was making that pin anew, the writer's word is the newer.
+    if (!present && !wasPresent && isWriter && node_.writing_) {
+      node_.lost_.insert(member);
+      if (remaking_ && !(*remaking_ < member) && !(member < *remaking_)) remaking_.reset();
+    }
     if (isDomain && present && remaking_ && remaking_->container == member.container) {
       remaking_.reset();
     }
