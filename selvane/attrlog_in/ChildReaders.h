@@ -39,6 +39,27 @@ void applyCreation(AdapterOf<Card>& adapter, OwnedSingleton<Card, Child> const& 
   if (adapter.kel_bitSet().isActive()) runWriter(adapter, row);
 }
 
+/// The member of that name has other constructor arguments, and those never change: so it is
+/// deleted and made anew, with the `Active` bit set for the new one.
+template <class Card, class Child>
+[[gnu::noinline]] void makeAnew(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const& row,
+                                Record& record, Kel::Name const& name,
+                                ArgumentsOf<Child> const& arguments) {
+  Card& card = ownerOf<OwnedCollection<Card, Child>>(adapter);
+  record.notifications.take([&] { (card.*row.del)(name); });
+  // A reactor to the deletion may have changed the member during a first sync, which is newer.
+  adapter.kel_bitSet().isActiveIs(!isOutdated(adapter, row, record, name));
+  if (!adapter.kel_bitSet().isActive()) return;
+  record.notifications.take([&] {
+    try {
+      findOrCreate(card, row, name, arguments);
+    } catch (Kel::NameInUseException const&) {
+      // A reactor to the deletion has made another under that name, which is the newer.
+      adapter.kel_bitSet().isActiveIs(false);
+    }
+  });
+}
+
 template <class Card, class Child>
 void applyCreation(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const& row,
                    Record& record, Kel::Name const& name, ArgumentsOf<Child> const& arguments) {
@@ -53,22 +74,7 @@ void applyCreation(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const&
       sameArguments = false;
     }
   });
-  if (!sameArguments) {
-    // The member of that name has other constructor arguments, and those never change.
-    record.notifications.take([&] { (card.*row.del)(name); });
-    // A reactor to the deletion may have changed the member during a first sync, which is newer.
-    adapter.kel_bitSet().isActiveIs(!isOutdated(adapter, row, record, name));
-    if (adapter.kel_bitSet().isActive()) {
-      record.notifications.take([&] {
-        try {
-          findOrCreate(card, row, name, arguments);
-        } catch (Kel::NameInUseException const&) {
-          // A reactor to the deletion has made another under that name, which is the newer.
-          adapter.kel_bitSet().isActiveIs(false);
-        }
-      });
-    }
-  }
+  if (!sameArguments) makeAnew(adapter, row, record, name, arguments);
   // A namesake is kept all the same, and bound to the new id.
   if (adapter.kel_bitSet().isActive()) runWriter(adapter, row, name);
   // A reactor may have removed it again.
