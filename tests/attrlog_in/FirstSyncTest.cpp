@@ -177,7 +177,11 @@ TEST(WhatTheReceivingEndChangesDuringAFirstSync, StaysThereAndReachesThePeer) {
 // A reconnect's first sync makes the replica's pin C anew, on another FPGA, and a reactor there
 // answers the deletion. What it says of C is newer than the record, and both ends keep to it.
 TEST(WhatTheReceivingEndSaysOfAPinThatTheSyncMakesAnew, HasTheLastWordAtBothEnds) {
-  std::vector<std::pair<char const*, std::function<void(Card&)>>> const answers{
+  struct Answer {
+    char const* name;
+    void (*of)(Card& card);
+  };
+  std::vector<Answer> const answers{
       {"tells the peer what it holds", [](Card& card) { card.fpgaCrcCriticalPinNotify("C"); }},
       {"makes one of its own",
        [](Card& card) { card.fpgaCrcCriticalPinIs("C", makePtr<GpioPin>("mine"), "mine"); }},
@@ -186,9 +190,9 @@ TEST(WhatTheReceivingEndSaysOfAPinThatTheSyncMakesAnew, HasTheLastWordAtBothEnds
       {"sends at once", {}},
       {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
   };
-  for (auto const& [answerName, answer] : answers) {
+  for (Answer const& answer : answers) {
     for (auto const& [modeName, options] : modes) {
-      SCOPED_TRACE(std::string(answerName) + ", " + modeName);
+      SCOPED_TRACE(std::string(answer.name) + ", " + modeName);
       Side source, replica;
       auto const card = selvanePcieFabriccardFactory("fabric");
       fill(*card);
@@ -205,7 +209,7 @@ TEST(WhatTheReceivingEndSaysOfAPinThatTheSyncMakesAnew, HasTheLastWordAtBothEnds
       bool answered = false;
       Listener listener(copy);
       listener.reaction = [&] {
-        if (!copy->fpgaCrcCriticalPin("C") && !std::exchange(answered, true)) answer(*copy);
+        if (!copy->fpgaCrcCriticalPin("C") && !std::exchange(answered, true)) answer.of(*copy);
       };
       source.link->attach(card);
       ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
