@@ -224,6 +224,8 @@ TEST_P(Replication, AFullCardIsWholeOnceItsEntrySaysSynchronised) {
       }
     }
     EXPECT_TRUE(synchronised) << card->name().str();
+    strip(*card, unobserved);
+    carry(source, sink);
   }
 }
 
