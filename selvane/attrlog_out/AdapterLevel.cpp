@@ -66,8 +66,7 @@ void AdapterLevel<Entity, Below>::followSyncMode(Kel::FirstError& notifications)
 }
 
 // The mode is not to be echoed, but what reactors change while the stale members are deleted is
-// theirs. So it is sent as after the peer's own end marker: all but what they change in the
-// container itself.
+// theirs. So it is sent as after the peer's own end marker.
 template <class Entity, class Below>
 void AdapterLevel<Entity, Below>::endAsItsMarkerWould(Kel::AttributeId id,
                                                       Kel::FirstError& notifications) {

@@ -55,7 +55,7 @@ void bindChild(StateAdapter& parent, Kel::Entity& child);
 template <Owned Row, class WriteAbsence, class... Key>
 Outcome writeChild(StateAdapter& parent, Row const& row, typename Row::Member* child,
                    WriteAbsence const& writeAbsence, Key const&... key) {
-  if (parent.kel_bitSet().isActive() && !isHeldOff(parent, row.id)) {
+  if (parent.kel_bitSet().isActive() && !isHeldOff(parent)) {
     Kel::ClearIsActiveAnchor const consumeActive(parent);
     if (child && isMounted(parent)) bindChild(parent, *child);
     return Outcome::Ignored;

@@ -16,11 +16,10 @@ using Kel::Kel_BitSet;
 /// What became of a change.
 enum class Outcome { Ignored, Deferred, Written };
 
-/// Whether the change is the peer's own doing, in a way that leaves the `Active` bit alone.
-inline bool isHeldOff(StateAdapter const& adapter, Kel::AttributeId id) {
-  Kel_BitSet const flags = adapter.kel_bitSet();
-  return flags.bit(Kel_BitSet::ChangingSyncMode) ||
-         (!flags.isActive() && adapter.handlingFlowInFor(id));
+/// Whether the change is the peer's own doing, in a way that leaves the `Active` bit alone: a sync
+/// mode. What reactors change while an end marker deletes stale members is theirs, and is written.
+inline bool isHeldOff(StateAdapter const& adapter) {
+  return adapter.kel_bitSet().bit(Kel_BitSet::ChangingSyncMode);
 }
 
 inline bool isMounted(StateAdapter const& adapter) {
@@ -99,7 +98,7 @@ template <Logged Row, class... Key>
 /// collection's, or nothing.
 template <Logged Row, class Write, class... Key>
 Outcome throughGate(StateAdapter& adapter, Row const& row, Write const& write, Key const&... key) {
-  if (isHeldOff(adapter, row.id)) return Outcome::Ignored;
+  if (isHeldOff(adapter)) return Outcome::Ignored;
   Kel::ClearIsActiveAnchor const consumeActive(adapter);
   if (isSilent(adapter)) return Outcome::Ignored;
   refuseIfReadOnly(adapter, row);

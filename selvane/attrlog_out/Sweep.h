@@ -37,8 +37,12 @@ SweepResult sweepWithoutFlowOut(AdapterFor<Row>& adapter, Row const& row) {
 
 template <Collection Row>
 SweepResult sweep(AdapterFor<Row>& adapter, Row const& row) {
-  // During the peer's first sync its end marker would delete there what has not come here yet.
-  if (isHeldOff(adapter, row.id) || firstSyncChanges(adapter)) return SweepResult::Unfinished;
+  // During the peer's first sync its end marker would delete there what has not come here yet; and
+  // while the peer's own end marker is applied, the collection is still being made to agree.
+  if (isHeldOff(adapter) || firstSyncChanges(adapter) ||
+      (!adapter.kel_bitSet().isActive() && adapter.handlingFlowInFor(row.id))) {
+    return SweepResult::Unfinished;
+  }
   if (isSilent(adapter)) return SweepResult::Finished;
   refuseIfReadOnly(adapter, row);
   Kel::Ptr<Kel::NboAttrLog::FlowOut> const flowOut = adapter.flowOut();

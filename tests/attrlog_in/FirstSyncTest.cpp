@@ -138,8 +138,6 @@ TEST(WhatTheReceivingEndChangesDuringAFirstSync, StaysThereAndReachesThePeer) {
            del(here);
            del(expected);
          };
-         // Not a bus of S1's collection: what a reactor changes there while the reconnect deletes
-         // S1 is not sent.
          once("M0", here.mdioBus("M0") != nullptr, [](Card& card) { card.mdioBusDel("M0"); });
          once("C", here.fpgaCrcCriticalPin("C") != nullptr,
               [](Card& card) { card.fpgaCrcCriticalPinDel("C"); });
@@ -148,6 +146,17 @@ TEST(WhatTheReceivingEndChangesDuringAFirstSync, StaysThereAndReachesThePeer) {
               [](Card& card) { card.powerControllerDel("PC0"); });
          once("MPD", here.mainPowerDomain() != nullptr,
               [](Card& card) { card.mainPowerDomainDel(); });
+       }},
+      // On a reconnect, the sync deletes S1 as stale, and the reactor answers in that collection.
+      // On a first connection S1 comes before the value, and nothing is answered.
+      {"answers the deletion of a stale bus in its collection",
+       [answered = false](Card& here, Card& expected) mutable {
+         bool const s1IsGone = !here.smbus("S1") && here.maxFanFailuresAllowed() == 2;
+         if (!s1IsGone || std::exchange(answered, true)) return;
+         for (Card* const card : {&here, &expected}) {
+           card->smbusIs("RS");
+           card->smbusDel("S2");
+         }
        }},
   };
   std::vector<std::pair<char const*, Connection::Options>> const modes{

@@ -64,6 +64,23 @@ inline void pump(End& from, End& to, std::size_t pieceSize = kAllBytes) {
   pump(*from.link, *to.link, pieceSize);
 }
 
+/// The attribute number of each record in `bytes`.
+inline std::vector<std::int32_t> numbersIn(Bytes const& bytes) {
+  auto const u32At = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+      value = value << 8 | std::to_integer<std::uint32_t>(bytes[i]);
+    }
+    return value;
+  };
+  constexpr std::size_t kLengthSize = 4, kNumberOffset = kLengthSize + 8;  // behind the entity id
+  std::vector<std::int32_t> numbers;
+  for (std::size_t at = 0; at < bytes.size(); at += kLengthSize + u32At(at)) {
+    numbers.push_back(static_cast<std::int32_t>(u32At(at + kNumberOffset)));
+  }
+  return numbers;
+}
+
 template <class Collection>
 std::set<std::string> namesIn(Collection const& collection) {
   std::set<std::string> names;

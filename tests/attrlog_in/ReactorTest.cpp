@@ -120,23 +120,6 @@ TEST_F(Reactor, ItMayReleaseAnAdapterWhoseSyncModeIsSetDirectly) {
   EXPECT_EQ(card->notifiees().size(), 1U);
 }
 
-/// The attribute number of each record in `bytes`.
-std::vector<std::int32_t> numbersIn(Bytes const& bytes) {
-  auto const u32At = [&](std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = at; i < at + 4; ++i) {
-      value = value << 8 | std::to_integer<std::uint32_t>(bytes[i]);
-    }
-    return value;
-  };
-  constexpr std::size_t kLengthSize = 4, kNumberOffset = kLengthSize + 8;  // behind the entity id
-  std::vector<std::int32_t> numbers;
-  for (std::size_t at = 0; at < bytes.size(); at += kLengthSize + u32At(at)) {
-    numbers.push_back(static_cast<std::int32_t>(u32At(at + kNumberOffset)));
-  }
-  return numbers;
-}
-
 TEST_F(Reactor, APinThatItMakesWhileARecordMakesItAnewIsKeptAndSent) {
   listener->reaction = [&] {
     if (!card->fpgaCrcCriticalPin("pin")) card->fpgaCrcCriticalPinIs("pin", nullptr, "mine");
@@ -172,10 +155,11 @@ std::vector<std::string> heardByOneThatChanges(Bytes const& ending) {
   };
 
   end.link->receive(ending);
-  EXPECT_THAT(numbersIn(take(*end.link)), ElementsAre(kMaxFanFailuresAllowed, kMdioBus));
+  EXPECT_THAT(numbersIn(take(*end.link)), ElementsAre(kMaxFanFailuresAllowed, kMdioBus, kSmbus));
   end.link->flush();
   EXPECT_TRUE(end.link->idle());
   EXPECT_TRUE(fabric->mdioBus("madeByReactor"));
+  EXPECT_TRUE(fabric->smbus("inTheCollectionBeingEnded"));
   return listener.heard();
 }
 

@@ -115,16 +115,20 @@ TEST_F(Sweep, AMemberThatAReactorPutsBackIsDeletedOnce) {
   EXPECT_TRUE(card->smbus("bus"));
 }
 
+// What the reactor adds is sent, and stays; the stale members go, however the table is rebuilt.
 TEST_F(Sweep, ItGoesOnUntilReactorsHaveStoppedChangingTheCollection) {
   for (char const* name : {"a", "b", "c", "d"}) card->newSmbus(name);
+  std::set<std::string> added;
   listener->reaction = [&, done = false]() mutable {
     if (std::exchange(done, true)) return;
-    card->smbusDelAll();
-    for (char name = 'e'; name <= 'z'; ++name) card->smbusIs(Kel::Name(std::string(1, name)));
+    for (char name = 'e'; name <= 'z'; ++name) {
+      card->smbusIs(Kel::Name(std::string(1, name)));
+      added.insert(std::string(1, name));
+    }
   };
   receive(emptyTransaction(kSmbus));
-  EXPECT_THAT(namesIn(card->smbus()), IsEmpty());
-  EXPECT_TRUE(link->idle());
+  EXPECT_EQ(namesIn(card->smbus()), added);
+  EXPECT_EQ(std::ranges::count(numbersIn(take(*link)), kSmbus), std::ssize(added));
 }
 
 TEST_F(Sweep, TheFlowInLastsFromTheFirstBeginToAnEndOrAnAbort) {

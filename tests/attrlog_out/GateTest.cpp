@@ -53,7 +53,8 @@ TEST_F(Gate, TheActiveBitSwallowsOneChangeButOutlastsAChangeOfSyncMode) {
   EXPECT_LINES(link.drain(), "514=03");
 }
 
-TEST_F(Gate, OnlyTheCollectionWhoseEndMarkerIsBeingAppliedIsHeldOff) {
+// What a reactor changes while the peer's end marker deletes stale members is its own.
+TEST_F(Gate, NoChangeIsHeldOffWhileAnEndMarkerIsBeingApplied) {
   Link link;
   link.sync(card);
   auto& flowIn = link.out()->demuxer()->flowInIs(link.adapter(card)->entityId());
@@ -62,7 +63,7 @@ TEST_F(Gate, OnlyTheCollectionWhoseEndMarkerIsBeingAppliedIsHeldOff) {
   flowIn.handlingTransactionIs(true);
   card->smbusIs("during");
   card->mdioBusIs("other");
-  EXPECT_LINES(link.drain(), "258 before", "259 other");
+  EXPECT_LINES(link.drain(), "258 before", "258 during", "259 other");
 }
 
 TEST_F(Gate, AReadOnlyAdapterThatConvertsItselfWritesAfterAll) {

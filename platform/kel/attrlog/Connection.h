@@ -121,9 +121,9 @@ class KEL_EXPORT Connection {
   /// `AttrLogReferenceException`. Even a swap of two pins does that to one that only the card held:
   /// so an end that is written to holds, or attaches, the entities that its cards refer to.
   ///
-  /// What a reactor changes in a collection while that collection's stale members are being deleted
-  /// is not sent, whether an end marker or sync mode 1 ends it; all else that it changes is. What
-  /// it throws there is thrown once the record is done: every stale member is deleted, and sync
+  /// What a reactor changes while a collection's stale members are being deleted is sent, whether
+  /// an end marker or sync mode 1 ends the collection, and stays. What it throws there is thrown
+  /// once the record is done: every stale member is deleted, and sync
   /// mode 1 still ends every collection and makes the entry synchronised. When this end's own work
   /// for a sync mode throws anything but `std::bad_alloc`, the entry is not made synchronised on
   /// this connection: stale members may be left, and a new connection is the way to be sure.
