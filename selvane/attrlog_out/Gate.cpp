@@ -9,9 +9,9 @@ bool holdsChange(Kel::NboAttrLog::Demuxer::FirstSyncChanges const& changes, Kel:
   return changes.contains({id, key});
 }
 
-void noteChange(Kel::NboAttrLog::Demuxer::FirstSyncChanges& changes, Kel::AttributeId id,
-                Kel::Name const& key) {
-  changes.emplace(id, key);
+void noteChange(Kel::NboAttrLog::Demuxer& demuxer, StateAdapter const& adapter,
+                Kel::AttributeId id, Kel::Name const& key) {
+  if (auto* const changes = demuxer.firstSyncToNote(adapter)) changes->emplace(id, key);
 }
 
 void scheduleFlowOut(StateAdapter& adapter) {

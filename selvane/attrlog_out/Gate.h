@@ -72,8 +72,8 @@ inline Kel::NboAttrLog::Demuxer::FirstSyncChanges* firstSyncChanges(
 // Out of line, so that the common case, in which no first sync is under way, stays small.
 bool holdsChange(Kel::NboAttrLog::Demuxer::FirstSyncChanges const& changes, Kel::AttributeId id,
                  Kel::Name const& key);
-void noteChange(Kel::NboAttrLog::Demuxer::FirstSyncChanges& changes, Kel::AttributeId id,
-                Kel::Name const& key);
+void noteChange(Kel::NboAttrLog::Demuxer& demuxer, StateAdapter const& adapter,
+                Kel::AttributeId id, Kel::Name const& key);
 
 /// Whether `changes`, which may be null, hold one of the row, or of its member under `key`.
 template <Logged Row, class... Key>
@@ -88,9 +88,10 @@ template <Logged Row, class... Key>
 [[gnu::always_inline]] inline void noteFirstSyncChange(StateAdapter const& adapter,
                                                        Kel::NboAttrLog::Out const& out,
                                                        Row const& row, Key const&... key) {
-  auto* const changes = firstSyncChanges(out.demuxer(), adapter);
-  if (changes && !adapter.kel_bitSet().bit(Kel_BitSet::HandlingFlowOut)) {
-    noteChange(*changes, row.id, Kel::Name(key...));
+  auto* const demuxer = out.demuxer();
+  if (demuxer && demuxer->isReceivingFirstSync() &&
+      !adapter.kel_bitSet().bit(Kel_BitSet::HandlingFlowOut)) {
+    noteChange(*demuxer, adapter, row.id, Kel::Name(key...));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <kel/attrlog/Sender.h>
 #include <kel/attrlog/StateAdapter.h>
 
+#include <algorithm>
 #include <random>
 
 namespace Kel::NboAttrLog {
@@ -112,6 +113,23 @@ void Demuxer::createFlowOut(Ptr<StreamAdapter> const& adapter, ConnectDesc const
   if (validPtr(adapter)->streamDemuxer() != this) return;
   if (!adapter->flowOut_) adapter->flowOut_ = adapter->flowOutIs(out_, desc, flag, start);
   sender_->schedule(*adapter->flowOut_);
+}
+
+Demuxer::FirstSyncChanges* Demuxer::firstSyncToNote(StreamAdapter const& adapter) {
+  if (FirstSyncChanges* const own = firstSync(adapter.entityId())) return own;
+  Entity const* const child = adapter.kelNotifierEntity();
+  Ptr<Entity> const owner = child && child->isOwnedChild() ? child->parent() : nullptr;
+  auto const ownerAdapter = owner ? owner->stateAdapterOn(*out_) : nullptr;
+  if (!ownerAdapter || !firstSync(ownerAdapter->entityId())) return nullptr;
+  FirstSync& added = firstSyncs_[adapter.entityId().value()];
+  added.owner = ownerAdapter->entityId();
+  return &added.changes;
+}
+
+// The children of a child have none of their own here.
+void Demuxer::firstSyncDel(EntityId id) noexcept {
+  if (firstSyncs_.erase(id.value()) == 0) return;
+  std::erase_if(firstSyncs_, [&](auto const& entry) { return entry.second.owner == id; });
 }
 
 void Demuxer::close() noexcept {

@@ -136,11 +136,15 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
     if (firstSyncs_.empty()) [[likely]]
       return nullptr;
     auto const found = firstSyncs_.find(id.value());
-    return found == firstSyncs_.end() ? nullptr : &found->second;
+    return found == firstSyncs_.end() ? nullptr : &found->second.changes;
   }
+  /// `firstSync` of the adapter's entity. An owned child's first sync is part of its owner's, and
+  /// its changes are kept apart from the first that this end makes. Null if neither is under way.
+  FirstSyncChanges* firstSyncToNote(StreamAdapter const& adapter);
   bool isReceivingFirstSync() const noexcept { return !firstSyncs_.empty(); }
   void firstSyncIs(EntityId id) { firstSyncs_.try_emplace(id.value()); }
-  void firstSyncDel(EntityId id) noexcept { firstSyncs_.erase(id.value()); }
+  /// Ends the first sync of that entity, and those of its owned children.
+  void firstSyncDel(EntityId id) noexcept;
 
   // The end.
 
@@ -183,7 +187,11 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
   // hang on the random ids, and moving from one to another cannot fail.
   ListRaw<Binding> bound_;
   std::unordered_map<std::uint64_t, FlowIn> flowIns_;
-  std::unordered_map<std::uint64_t, FirstSyncChanges> firstSyncs_;
+  struct FirstSync {
+    FirstSyncChanges changes;
+    EntityId owner;  // Of a child's.
+  };
+  std::unordered_map<std::uint64_t, FirstSync> firstSyncs_;
 };
 
 }  // namespace Kel::NboAttrLog
