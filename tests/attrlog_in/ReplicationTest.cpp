@@ -364,7 +364,7 @@ TEST(WhatAReactorOfTheReceiverWritesToTheSender, IsDeliveredByTheLoopAfterWhatIt
 struct Relaying : testing::Test {
   Relaying() {
     source.link->attach(card);
-    sink.link->receive(take(*source.link));
+    pump(source, sink);  // A relay passes on a copy that is whole.
     replica = sink.dir->entity<Slave>("card");
     relay.link->attach(replica);
     pump(relay, leaf);
@@ -396,7 +396,8 @@ TEST_F(Relaying, CardsAndChildrenKeepTheirIdsAndReferencesTheirIdentity) {
 TEST(RelayingUnderLoad, AnIdThatThePeerUsesAgainIsNotPassedOnBeforeItsFirstChildHasGone) {
   ScriptedEnd upstream;
   End relay({.writerDecides = true, .forcedDeferral = true}), leaf;
-  upstream.receive(record(kCardId, kMdioBus, bus("first", kFreeId)));
+  upstream.receive(record(kCardId, kMdioBus, bus("first", kFreeId)) +
+                   syncMode(kCardId, kSynchronised));
   relay.link->attach(upstream.card);
   pump(relay, leaf);
 

@@ -3,6 +3,7 @@
 #include <kel/attrlog/Exceptions.h>
 #include <kel/attrlog/Sender.h>
 #include <kel/core/ScopedValue.h>
+#include <kel/entity/Dir.h>
 
 #include <algorithm>
 
@@ -17,6 +18,13 @@ bool isReadOnlyRefusal(std::exception_ptr const& error) noexcept {
   } catch (...) {
     return false;
   }
+}
+
+// The copy here is not all of it yet: the first sync of another connection is under way.
+bool isPartial(StreamAdapter const& adapter) noexcept {
+  Entity const* const entity = adapter.kelNotifierEntity();
+  Ptr<Dir::Entry> const entry = entity ? Dir::entryOf(*entity) : nullptr;
+  return entry && entry->state() == Dir::Entry::State::Synchronising;
 }
 
 }  // namespace
@@ -79,6 +87,11 @@ void Sender::flush() {
 void Sender::serve(FlowOut& flowOut, ListRaw<FlowOut>& waiting) {
   Ptr<FlowOut> const held(&flowOut);
   Ptr<StreamAdapter> const adapter(flowOut.adapter_);
+  // A relay sends its peer the first sync of a copy that is whole, and not before.
+  if (!flowOut.pass_.begun && owesSyncOfPartialCopy(*adapter)) {
+    waiting.pushBack(flowOut);
+    return;
+  }
   AttributeId const start = flowOut.pass_.resumeAt;
   std::size_t const writtenBefore = out_.finished().size();
 
@@ -106,7 +119,8 @@ void Sender::endPass(StreamAdapter& adapter, FlowOut& flowOut) {
   // The record ends every open transaction, which would delete the members not yet sent again.
   if (Binding* const binding = demuxer_.binding(adapter);
       binding && binding->owesSync && !ended.spoiled) {
-    if (isWritingChildren(flowOut)) {
+    // A relay's copy is whole only once its own first sync is through.
+    if (isWritingChildren(flowOut) || isPartial(adapter)) {
       scheduled_.pushBack(flowOut);  // Its next turn comes after theirs.
       return;
     }
@@ -114,6 +128,11 @@ void Sender::endPass(StreamAdapter& adapter, FlowOut& flowOut) {
     binding->owesSync = false;
   }
   if (!ended.earnedAnother) adapter.flowOutDel();
+}
+
+bool Sender::owesSyncOfPartialCopy(StreamAdapter const& adapter) const noexcept {
+  Binding const* const binding = demuxer_.binding(adapter);
+  return binding && binding->owesSync && isPartial(adapter);
 }
 
 // They take their turns in order, so the first that still writes is most often the first left.

@@ -110,9 +110,14 @@ void StreamAdapter::doThis() {
   if (Demuxer* const demuxer = streamDemuxer()) demuxer->sender().scheduleAll(*this);
 }
 
+// A relay's adapter takes its mode from upstream, so the binding says too whether the sync that this
+// end sends is still under way.
 void StreamAdapter::doThisOfChild(StreamAdapter& child) {
   child.doThis();
-  if (syncMode_ == SyncMode::Synchronising && flowOut_ && child.flowOut_) {
+  if (!flowOut_ || !child.flowOut_) return;
+  Demuxer* const demuxer = syncMode_ == SyncMode::Synchronising ? nullptr : streamDemuxer();
+  Demuxer::Binding const* const binding = demuxer ? demuxer->binding(*this) : nullptr;
+  if (syncMode_ == SyncMode::Synchronising || (binding && binding->owesSync)) {
     flowOut_->children_.push_back(child.entityId_);
   }
 }
