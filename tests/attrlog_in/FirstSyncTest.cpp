@@ -183,6 +183,140 @@ TEST(WhatTheReceivingEndChangesDuringAFirstSync, StaysThereAndReachesThePeer) {
   }
 }
 
+// What the receiving end sets in a pin of the card is as newer as what it sets in the card itself.
+TEST(WhatTheReceivingEndSetsInAPinDuringAFirstSync, StaysThereAndReachesThePeer) {
+  Reaction const setsTheFlag = [done = false](Card& here, Card& expected) mutable {
+    auto const pin = here.fpgaCrcCriticalPin("C");
+    if (!pin || std::exchange(done, true)) return;
+    bool const flag = !pin->isNondestructing();
+    pin->isNondestructingIs(flag);
+    expected.fpgaCrcCriticalPin("C")->isNondestructingIs(flag);
+  };
+  for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
+           {"sends at once", {}},
+           {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
+           {"output of 1 byte", {.outputCapacity = 1}},
+       }) {
+    std::size_t sizes = 0, failed = 0;
+    std::string first;
+    for (std::size_t pieceSize = 1; pieceSize <= 400; pieceSize += 3, ++sizes) {
+      std::string const problems = runFirstSync(setsTheFlag, options, false, pieceSize);
+      if (!problems.empty() && failed++ == 0) {
+        first = "pieces of " + std::to_string(pieceSize) + ":\n" + problems;
+      }
+    }
+    EXPECT_EQ(failed, 0U) << modeName << ": at " << failed << " of " << sizes
+                          << " sizes, first with " << first;
+  }
+}
+
+/// A card goes from a source through a relay to a replica. The relay passes it on as soon as it
+/// has it, while the source's bytes still arrive `pieceSize` at a time; `reaction` changes the
+/// replica, from when its entry is no longer `Local` until it returns true. Returns how the three differ from the card that
+/// they should all have, and whether the replica's entry said synchronised without all of it.
+std::string runThroughARelay(std::function<bool(Card& here, Card& expected)> const& reaction,
+                             Connection::Options const& options, std::size_t pieceSize) {
+  Side source, relay{makePtr<Kel::Dir>("relay")}, relayDown{relay.dir}, replica;
+  auto const card = selvanePcieFabriccardFactory("fabric");
+  auto const expected = selvanePcieFabriccardFactory("fabric");
+  fill(*card);
+  fill(*expected);
+  source.connect({});
+  relay.connect({});
+  relayDown.connect(options);
+  replica.connect(options);
+  source.link->attach(card);
+
+  std::string problems;
+  bool passedOn = false, reacted = false, wasSynchronised = false;
+  auto const move = [](Connection& from, Connection& to, std::size_t size) {
+    from.flush();
+    if (from.output().empty()) return false;
+    to.receive(take(from, size));
+    return true;
+  };
+  for (int round = 0; round < 100000; ++round) {
+    bool moved = move(*source.link, *relay.link, pieceSize);
+    if (auto const copy = relay.dir->entity<Card>("fabric"); copy && !passedOn) {
+      relayDown.link->attach(copy);
+      passedOn = true;
+    }
+    moved |= move(*relayDown.link, *replica.link, kAllBytes);
+    auto const replicaCopy = replica.dir->entity<Card>("fabric");
+    auto const entry = replica.dir->entry("fabric");
+    if (replicaCopy && entry && entry->state() != EntryState::Local && !reacted) {
+      reacted = reaction(*replicaCopy, *expected);
+    }
+    if (entry && entry->synchronised() && !wasSynchronised) {
+      wasSynchronised = true;
+      if (std::string const lack = difference(*expected, *replicaCopy); !lack.empty()) {
+        problems += "synchronised without:\n" + lack;
+      }
+    }
+    moved |= move(*replica.link, *relayDown.link, kAllBytes);
+    moved |= move(*relay.link, *source.link, kAllBytes);
+    if (!moved && source.link->idle() && relay.link->idle() && relayDown.link->idle() &&
+        replica.link->idle()) {
+      break;
+    }
+  }
+  auto const relayCopy = relay.dir->entity<Card>("fabric");
+  auto const replicaCopy = replica.dir->entity<Card>("fabric");
+  if (!relayCopy || !replicaCopy) return problems + "a copy is missing\n";
+  for (auto const& [name, copy] : {std::pair<char const*, Card const*>{"source", card.get()},
+                                   {"relay", relayCopy.get()}, {"replica", replicaCopy.get()}}) {
+    if (std::string const lack = difference(*expected, *copy); !lack.empty()) {
+      problems += std::string(name) + ":\n" + lack;
+    }
+  }
+  if (!replica.dir->entry("fabric")->synchronised()) problems += "not synchronised\n";
+  return problems;
+}
+
+// A relay's peer is synchronised only once the relay is, and what it changes meanwhile is newer
+// than what the relay passes on.
+TEST(AFirstSyncThroughARelay, EndsWithTheRelaysOwnAndKeepsWhatThePeerChanged) {
+  // Each changes the replica once, and returns whether it has.
+  using Change = std::function<bool(Card & here, Card & expected)>;
+  std::vector<std::pair<char const*, Change>> const reactions{
+      {"does nothing", [](Card&, Card&) { return true; }},
+      {"sets a value",
+       [](Card& here, Card& expected) {
+         for (Card* const card : {&here, &expected}) card->maxFanFailuresAllowedIs(9);
+         return true;
+       }},
+      {"adds a bus",
+       [](Card& here, Card& expected) {
+         for (Card* const card : {&here, &expected}) card->smbusIs("RS");
+         return true;
+       }},
+      {"deletes a bus once it has it",
+       [](Card& here, Card& expected) {
+         if (!here.smbus("S2")) return false;
+         for (Card* const card : {&here, &expected}) card->smbusDel("S2");
+         return true;
+       }},
+  };
+  std::vector<std::pair<char const*, Connection::Options>> const modes{
+      {"sends at once", {}},
+      {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
+  };
+  for (auto const& [reactionName, reaction] : reactions) {
+    for (auto const& [modeName, options] : modes) {
+      std::size_t sizes = 0, failed = 0;
+      std::string first;
+      for (std::size_t pieceSize = 1; pieceSize <= 400; pieceSize += 5, ++sizes) {
+        std::string const problems = runThroughARelay(reaction, options, pieceSize);
+        if (!problems.empty() && failed++ == 0) {
+          first = "pieces of " + std::to_string(pieceSize) + ":\n" + problems;
+        }
+      }
+      EXPECT_EQ(failed, 0U) << reactionName << ", " << modeName << ": at " << failed << " of "
+                            << sizes << " sizes, first with " << first;
+    }
+  }
+}
+
 // A reconnect's first sync makes the replica's pin C anew, on another FPGA, and a reactor there
 // answers the deletion. What it says of C is newer than the record, and both ends keep to it.
 TEST(WhatTheReceivingEndSaysOfAPinThatTheSyncMakesAnew, HasTheLastWordAtBothEnds) {
