@@ -58,8 +58,9 @@ class Node {
   /// The node passes on another card under that name, which may lack anything.
   void forfeit(Kel::Name const& card) { forfeited_.insert(card.str()); }
   /// Whether a first sync of that card is on its way to this node, its writer, and has not been
-  /// announced here yet. The writer leaves the card alone meanwhile: the sync would undo its
-  /// change, which goes nowhere until then.
+  /// announced here yet. The writer leaves the card alone meanwhile, since Connection.h: "What this
+  /// end changes in its replica while its link is down, or before a new connection has announced
+  /// the entity again, is undone by the next first sync".
   bool awaits(std::string const& card) const { return awaited_.contains(card); }
   /// `from` stands for the end that sends the sync, and is only compared.
   void awaitIs(std::string const& card, void const* from) { awaited_[card] = from; }

@@ -338,8 +338,9 @@ void Workload::defineChanges() {
 
   auto const addOrChangeFpgaPin = [this](Slave& card, Kel::Name const& key) {
     if (auto const pin = card.fpgaCrcCriticalPin(key)) {
-      // A first sync keeps what its receiver changes in the card, but not in the card's children,
-      // whose own records are part of the sync.
+      // Connection.h: a first sync keeps what its receiver changes in the card's children too, "but
+      // not, on a reconnect, for a child that the sync has not brought yet". The workload keeps to
+      // cards that no first sync brings.
       auto const entry = Kel::Dir::entryOf(card);
       if (entry && entry->state() != Kel::Dir::Entry::State::Local) return;
       note(card, key.view(), "is there: isNondestructing", !pin->isNondestructing());

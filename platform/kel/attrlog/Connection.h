@@ -24,8 +24,17 @@ namespace Kel::NboAttrLog {
 /// reconciled. That includes the end that receives the entity's first sync, while the sync
 /// arrives: what it changes is newer than what the sync carries, so it stays, and reaches the peer.
 /// Meanwhile a collection that it would send whole waits for the end of the sync. This holds for
-/// the entity's own attributes, and not for those of its owned children: their own records, such as
-/// an FPGA pin's `isNondestructing`, are part of the sync, and undo what this end set.
+/// the attributes of its owned children too, such as an FPGA pin's `isNondestructing`, but not, on
+/// a reconnect, for a child that the sync has not brought yet: that child's own records undo what
+/// this end set in it before.
+///
+/// A peer that passes the entity on, a relay, ends this end's first sync only once its own copy
+/// is whole: while its own first sync is under way, this end's entry says `Synchronising`, and what
+/// this end changes meanwhile is newer than what the relay passes on. What this end changes in its
+/// replica while its link is down, or before a new connection has announced the entity again, is
+/// undone by the next first sync; and when a relay's own upstream link is made again, what this
+/// end changes before the relay's new first sync is through may be crossed by what that brings.
+///
 /// A collection's `…Notify` of a key under which it holds nothing says so to the peer, as a
 /// deletion would.
 class KEL_EXPORT Connection {
@@ -66,7 +75,11 @@ class KEL_EXPORT Connection {
 
   /// Announces `entity` for the peer's directory, whatever the room; `flush` sends all of it, and
   /// its changes follow. The connection holds it until `detach`. Does nothing if either end has
-  /// attached it already.
+  /// attached it already, and the peer's attachment has arrived.
+  ///
+  /// After a break, the end that attached a card attaches it again, on the new connection, and the
+  /// peer does not attach its replica back: if both do at once, `receive` throws `AttrLogException`
+  /// ("… is already on this connection") at the end that holds the replica.
   ///
   /// Throws `NameInUseException` if another entity is attached under its name, `RangeException` if
   /// it is null, an owned child, the peer's or of a class that cannot be replicated, and
