@@ -137,13 +137,22 @@ std::vector<std::int32_t> numbersIn(Bytes const& bytes) {
   return numbers;
 }
 
-TEST_F(Reactor, APinThatItMakesWhileARecordMakesItAnewIsKeptAndSent) {
-  listener->reaction = [&] {
-    if (!card->fpgaCrcCriticalPin("pin")) card->fpgaCrcCriticalPinIs("pin", nullptr, "mine");
-  };
-  EXPECT_NO_THROW(receive(record(kCardId, kFpgaPin, fpgaPin("pin", kGpioId, "f1", kFreeId))));
-  EXPECT_EQ(card->fpgaCrcCriticalPin("pin")->fpgaName(), "mine");
-  EXPECT_THAT(numbersIn(take(*link)), testing::Contains(kFpgaPin));
+// During the first sync the reactor's pin is a change of this end's, which the record leaves alone.
+// After the sync the record's remake finds the name taken by that pin, which is the newer.
+TEST(ReactorToARecordThatMakesAPinAnew, KeepsAndSendsThePinThatItMakes) {
+  for (bool const synchronised : {false, true}) {
+    SCOPED_TRACE(synchronised ? "after the first sync" : "during the first sync");
+    ScriptedEnd end;
+    if (synchronised) end.receive(syncMode(kCardId, kSynchronised));
+    end.listener->reaction = [&] {
+      if (!end.card->fpgaCrcCriticalPin("pin")) {
+        end.card->fpgaCrcCriticalPinIs("pin", nullptr, "mine");
+      }
+    };
+    EXPECT_NO_THROW(end.receive(record(kCardId, kFpgaPin, fpgaPin("pin", kGpioId, "f1", kFreeId))));
+    EXPECT_EQ(end.card->fpgaCrcCriticalPin("pin")->fpgaName(), "mine");
+    EXPECT_THAT(numbersIn(take(*end.link)), testing::Contains(kFpgaPin));
+  }
 }
 
 constexpr std::uint64_t kFabricId = 301;
