@@ -401,5 +401,29 @@ TEST(AnotherConnectionsFirstSync, LeavesThisOnesMarkersWhole) {
   }
 }
 
+// Of another connection, a whole first sync of the card under that id leaves this one's going on.
+TEST(AnotherConnectionsFirstSync, LeavesThisOnesNotesOfWhatThisEndChanged) {
+  Side source, replica;
+  auto const card = selvanePcieFabriccardFactory("fabric");
+  fill(*card);
+  source.connect({});
+  replica.connect({});
+  Side other{replica.dir, nullptr};
+  other.connect({});
+  bool changed = false;
+  source.link->attach(card);
+  ASSERT_TRUE(carry(source, replica, 1, [&] {
+    auto const copy = replica.dir->entity<Card>("fabric");
+    if (!copy || std::exchange(changed, true)) return;
+    copy->maxFanFailuresAllowedIs(9);  // The source's record of it is still to come.
+    std::uint64_t const id = copy->kelNboAttrLogSa(replica.link->out())->entityId().value();
+    other.link->receive(attachment(id, "Inventory::SelvanePcieFabriccard", "fabric") +
+                        syncMode(id, kSynchronising) + syncMode(id, kSynchronised));
+  }));
+  auto const copy = Kel::validPtr(replica.dir->entity<Card>("fabric"));
+  EXPECT_EQ(copy->maxFanFailuresAllowed(), 9);
+  EXPECT_EQ(difference(*card, *copy), "");
+}
+
 }  // namespace
 }  // namespace Testing

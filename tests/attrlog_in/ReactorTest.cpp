@@ -120,13 +120,47 @@ TEST_F(Reactor, ItMayReleaseAnAdapterWhoseSyncModeIsSetDirectly) {
   EXPECT_EQ(card->notifiees().size(), 1U);
 }
 
-TEST_F(Reactor, APinThatItMakesWhileARecordMakesItAnewIsKeptAndSent) {
-  listener->reaction = [&] {
-    if (!card->fpgaCrcCriticalPin("pin")) card->fpgaCrcCriticalPinIs("pin", nullptr, "mine");
+// A record makes a pin anew when its arguments differ, and a domain when its id does. During the
+// first sync what the reactor makes is a change of this end's, which the record leaves alone. After
+// the sync the pin's remake finds the name taken by the reactor's pin, which is the newer.
+TEST(ReactorToARecordThatMakesAChildAnew, KeepsAndSendsTheChildThatItMakes) {
+  struct Row {
+    char const* name;
+    bool synchronised;
+    Bytes bytes;
+    std::int32_t attribute;
+    /// Makes a child of its own if the record has deleted the card's.
+    void (*react)(SelvanePcieLinecard& card);
+    std::string (*nameOfChild)(SelvanePcieLinecard const& card);
   };
-  EXPECT_NO_THROW(receive(record(kCardId, kFpgaPin, fpgaPin("pin", kGpioId, "f1", kFreeId))));
-  EXPECT_EQ(card->fpgaCrcCriticalPin("pin")->fpgaName(), "mine");
-  EXPECT_THAT(numbersIn(take(*link)), testing::Contains(kFpgaPin));
+  auto const makePin = [](SelvanePcieLinecard& card) {
+    if (!card.fpgaCrcCriticalPin("pin")) card.fpgaCrcCriticalPinIs("pin", nullptr, "mine");
+  };
+  auto const pinsFpga = [](SelvanePcieLinecard const& card) {
+    auto const pin = card.fpgaCrcCriticalPin("pin");
+    return pin ? pin->fpgaName().str() : "";
+  };
+  Bytes const pin = record(kCardId, kFpgaPin, fpgaPin("pin", kGpioId, "f1", kFreeId));
+  for (Row const& row : std::vector<Row>{
+           {"pin, during the first sync", false, pin, kFpgaPin, makePin, pinsFpga},
+           {"pin, after the first sync", true, pin, kFpgaPin, makePin, pinsFpga},
+           {"domain, during the first sync", false,
+            record(kCardId, kStandbyDomain, domain("domain", kFreeId)), kStandbyDomain,
+            [](SelvanePcieLinecard& card) {
+              if (!card.standbyDomain()) card.standbyDomainIs("mine", nullptr);
+            },
+            [](SelvanePcieLinecard const& card) {
+              return card.standbyDomain() ? card.standbyDomain()->name().str() : "";
+            }},
+       }) {
+    SCOPED_TRACE(row.name);
+    ScriptedEnd end;
+    if (row.synchronised) end.receive(syncMode(kCardId, kSynchronised));
+    end.listener->reaction = [&] { row.react(*end.card); };
+    EXPECT_NO_THROW(end.receive(row.bytes));
+    EXPECT_EQ(row.nameOfChild(*end.card), "mine");
+    EXPECT_THAT(numbersIn(take(*end.link)), testing::Contains(row.attribute));
+  }
 }
 
 constexpr std::uint64_t kFabricId = 301;

@@ -158,6 +158,50 @@ TEST_F(Record, TheMessageChannelLearnsWhatKindWasApplied) {
   EXPECT_EQ(channel->mode(), Mode::EntityRecord);
 }
 
+// The peer's attachment of the card began a first sync, which its sync mode 1 ends. What this end
+// changes meanwhile is newer than the sync's records of it, which leave it alone; after the sync
+// they apply again.
+TEST(RecordOfAFirstSync, LeavesAloneWhatThisEndChangedMeanwhile) {
+  struct Row {
+    char const* name;
+    void (*change)(SelvanePcieLinecard& card);
+    Bytes bytes;
+    /// Whether the card still has the change.
+    bool (*kept)(SelvanePcieLinecard const& card);
+  };
+  for (Row const& row : std::vector<Row>{
+           {"value", [](SelvanePcieLinecard& card) { card.zcmPciHotpluggableIs(true); },
+            record(kCardId, kHotpluggable, u8(0)),
+            [](SelvanePcieLinecard const& card) { return card.zcmPciHotpluggable(); }},
+           {"owned member's creation", [](SelvanePcieLinecard& card) { card.smbusDel("bus"); },
+            record(kCardId, kSmbus, bus("bus", kBusId)),
+            [](SelvanePcieLinecard const& card) { return card.smbus("bus") == nullptr; }},
+           {"referenced member's addition",
+            [](SelvanePcieLinecard& card) { card.pciFpgaDel("fpga"); },
+            record(kCardId, kPciFpga, u64(kFpgaId)),
+            [](SelvanePcieLinecard const& card) { return card.pciFpga("fpga") == nullptr; }},
+           {"owned member's deletion", [](SelvanePcieLinecard& card) { card.smbusIs("mine"); },
+            record(kCardId, -kSmbus, str("mine")),
+            [](SelvanePcieLinecard const& card) { return card.smbus("mine") != nullptr; }},
+           {"referenced member's deletion",
+            [](SelvanePcieLinecard& card) { card.pciFpgaIs(makePtr<PciFpga>("mine")); },
+            record(kCardId, -kPciFpga, str("mine")),
+            [](SelvanePcieLinecard const& card) { return card.pciFpga("mine") != nullptr; }},
+           {"singleton's deletion",
+            [](SelvanePcieLinecard& card) { card.standbyDomainIs("mine", nullptr); },
+            record(kCardId, -kStandbyDomain),
+            [](SelvanePcieLinecard const& card) { return card.standbyDomain() != nullptr; }},
+       }) {
+    SCOPED_TRACE(row.name);
+    ScriptedEnd end;
+    row.change(*end.card);
+    end.receive(row.bytes);
+    EXPECT_TRUE(row.kept(*end.card));
+    end.receive(syncMode(kCardId, kSynchronised) + row.bytes);
+    EXPECT_FALSE(row.kept(*end.card)) << "after the sync";
+  }
+}
+
 // A row may hold a value of any width that the writer writes, and the reader must take it whole.
 TEST(Value, OfEveryWidthIsReadMostSignificantByteFirst) {
   auto const read = [](auto type, Bytes const& payload) {
