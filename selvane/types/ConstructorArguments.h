@@ -59,4 +59,13 @@ using ArgumentsOf = std::conditional_t<
     std::is_same_v<Entity, FpgaPin>, FpgaPinArguments,
     std::conditional_t<std::is_base_of_v<PowerDomain, Entity>, DomainArguments, NoArguments>>;
 
+/// Whether `Entity` has no arguments besides its name, or compares them itself. An orphan record
+/// keeps an entity of the same type and name that `hasSameConstructorArguments` finds alike, and
+/// `Kel::Entity`'s finds every one alike: a replica would keep a stale argument.
+template <class Entity>
+inline constexpr bool kComparesItsArguments =
+    std::is_same_v<ArgumentsOf<Entity>, NoArguments> ||
+    !std::is_same_v<decltype(&Entity::hasSameConstructorArguments),
+                    bool (Kel::Entity::*)(Kel::Entity const&) const>;
+
 }  // namespace Inventory
