@@ -3,6 +3,7 @@
 #pragma once
 
 #include <inventory/Types.h>
+#include <selvane/types/FpgaPin.h>
 
 #include <array>
 #include <string_view>
@@ -10,8 +11,6 @@
 #include <type_traits>
 
 namespace Inventory {
-
-class FpgaPin;
 
 /// A constructor argument, as introspection sees it.
 struct Parameter {
@@ -47,7 +46,7 @@ struct FpgaPinArguments {
   static constexpr std::array parameters{kNameParameter, Parameter{"gpioPin", "Inventory::GpioPin"},
                                          Parameter{"fpgaName", "Kel::String"}};
 
-  static FpgaPinArguments of(FpgaPin const& pin);
+  static FpgaPinArguments of(FpgaPin const& pin) { return {pin.gpioPin(), pin.fpgaName()}; }
   auto values() const { return std::tie(gpioPin, fpgaName); }
 
   Kel::Ptr<GpioPin> gpioPin;
