@@ -299,7 +299,7 @@ TEST_P(Replication, EachTypeWithArgumentsCanBeAttachedByItself) {
           End source(GetParam().options);
           End sink(GetParam().options);
           source.link->attach(entity);
-          carry(source, sink);
+          EXPECT_NO_THROW(carry(source, sink));
           auto const replica = sink.dir->entity<Member>("alone");
           ASSERT_TRUE(replica) << "no " << type << " arrived";
           EXPECT_EQ(argumentsOf(*replica), argumentsOf(*entity));

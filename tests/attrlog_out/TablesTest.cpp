@@ -153,9 +153,9 @@ TEST(Tables, TheFormatPageGivesEachRowUnderTheWordsOfItsKind) {
   });
 }
 
-// The page says what the arguments of each type are in its paragraph on *Arguments*, which names the
-// type. Nothing else reads the paragraph: a record of an unnamed type would look as if its arguments
-// were nothing.
+// The page says what the arguments of each type are in its paragraph on *Arguments*, which names
+// the type. Nothing else reads the paragraph: a record of an unnamed type would look as if its
+// arguments were nothing.
 TEST(Tables, TheFormatPageGivesTheArgumentsOfEachTypeThatHasThem) {
   std::string const page = contentsOf(WIRE_FORMAT_PAGE);
   std::size_t const start = page.find("*Arguments* are:");
