@@ -1,5 +1,6 @@
 #include <inventory/Types.h>
 
+#include <kel/attrlog/Exceptions.h>
 #include <kel/generic/ArgumentList.h>
 #include <kel/generic/GenericIfEntity.h>
 
@@ -151,9 +152,18 @@ void SiblingAdapter::doSerializeOrphan() {
   Kel::Entity const* const entity = kelNotifierEntity();
   auto const* const type = entity ? dynamic_cast<SiblingType const*>(entity->fwkType()) : nullptr;
   if (!type || !nboAttrLogOut()) return;
-  writeOrphanRecord(std::array{type->qualifiedName()}, [&](Kel::NboAttrLog::Out& out) {
-    if (type->isDomain()) out << Kel::EntityId();  // A directory means nothing to the peer.
-  });
+  // A reference among the arguments that has no id yet is announced in the record's place, and
+  // the record is written again behind it.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return writeOrphanRecord(std::array{type->qualifiedName()}, [&](Kel::NboAttrLog::Out& out) {
+        if (type->isDomain()) out << Kel::EntityId();  // A directory means nothing to the peer.
+      });
+    } catch (Kel::AttrLogRecordException const&) {
+      if (attempt == kAttempts) throw;
+    }
+  }
 }
 
 }  // namespace Inventory

@@ -3,6 +3,8 @@
 
 #include <selvane/attrlog_out/Gate.h>
 
+#include <type_traits>
+
 namespace Inventory {
 
 /// The sync mode with which a child's adapter starts.
@@ -14,8 +16,12 @@ inline Kel_BitSet childFlags(StateAdapter const& parent) {
   return parent.kel_bitSet() & childFlagMask() & Kel_BitSet::notificationBitMask();
 }
 
-// The constructor arguments that follow the name, in a creation record or an orphan record.
-inline void writeArguments(Kel::NboAttrLog::Out& /*out*/, Kel::Entity const& /*entity*/) {}
+// The constructor arguments that follow the name, in a creation record or an orphan record. A type
+// with arguments besides its name has its overload declared here: without the declaration, a call
+// would find no overload, rather than one that writes nothing.
+template <class Entity>
+  requires std::is_same_v<ArgumentsOf<Entity>, NoArguments>
+void writeArguments(Kel::NboAttrLog::Out& /*out*/, Entity const& /*entity*/) {}
 void writeArguments(Kel::NboAttrLog::Out& out, PowerDomain const& domain);
 void writeArguments(Kel::NboAttrLog::Out& out, FpgaPin const& pin);
 

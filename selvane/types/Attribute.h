@@ -64,6 +64,8 @@ struct Reference {
 
 template <class Entity, class Child>
 struct OwnedSingleton {
+  static_assert(kComparesItsArguments<Child>,
+                "give a type with constructor arguments its own hasSameConstructorArguments");
   static constexpr Kind kind = Kind::OwnedSingleton;
   using Owner = Entity;
   using Type = Child;
@@ -79,6 +81,8 @@ struct OwnedSingleton {
 
 template <class Entity, class Child>
 struct OwnedCollection {
+  static_assert(kComparesItsArguments<Child>,
+                "give a type with constructor arguments its own hasSameConstructorArguments");
   static constexpr Kind kind = Kind::OwnedCollection;
   using Owner = Entity;
   using Type = Child;

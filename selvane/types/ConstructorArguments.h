@@ -3,6 +3,7 @@
 #pragma once
 
 #include <inventory/Types.h>
+#include <selvane/types/FpgaPin.h>
 
 #include <array>
 #include <string_view>
@@ -10,8 +11,6 @@
 #include <type_traits>
 
 namespace Inventory {
-
-class FpgaPin;
 
 /// A constructor argument, as introspection sees it.
 struct Parameter {
@@ -47,7 +46,7 @@ struct FpgaPinArguments {
   static constexpr std::array parameters{kNameParameter, Parameter{"gpioPin", "Inventory::GpioPin"},
                                          Parameter{"fpgaName", "Kel::String"}};
 
-  static FpgaPinArguments of(FpgaPin const& pin);
+  static FpgaPinArguments of(FpgaPin const& pin) { return {pin.gpioPin(), pin.fpgaName()}; }
   auto values() const { return std::tie(gpioPin, fpgaName); }
 
   Kel::Ptr<GpioPin> gpioPin;
@@ -58,5 +57,14 @@ template <class Entity>
 using ArgumentsOf = std::conditional_t<
     std::is_same_v<Entity, FpgaPin>, FpgaPinArguments,
     std::conditional_t<std::is_base_of_v<PowerDomain, Entity>, DomainArguments, NoArguments>>;
+
+/// Whether `Entity` has no arguments besides its name, or compares them itself. An orphan record
+/// keeps an entity of the same type and name that `hasSameConstructorArguments` finds alike, and
+/// `Kel::Entity`'s finds every one alike: a replica would keep a stale argument.
+template <class Entity>
+inline constexpr bool kComparesItsArguments =
+    std::is_same_v<ArgumentsOf<Entity>, NoArguments> ||
+    !std::is_same_v<decltype(&Entity::hasSameConstructorArguments),
+                    bool (Kel::Entity::*)(Kel::Entity const&) const>;
 
 }  // namespace Inventory

@@ -10,10 +10,6 @@ FpgaPin::FpgaPin(Kel::Name name, Kel::Ptr<GpioPin> const& gpioPin, Kel::String8 
 
 FpgaPin::~FpgaPin() { severLinks(); }
 
-FpgaPinArguments FpgaPinArguments::of(FpgaPin const& pin) {
-  return {pin.gpioPin(), pin.fpgaName()};
-}
-
 bool FpgaPin::hasSameConstructorArguments(Kel::Entity const& other) const {
   auto const* const pin = Kel::entityCast<FpgaPin>(&other);
   return pin && pin->gpioPin_ == gpioPin_ && pin->fpgaName_ == fpgaName_;

@@ -11,6 +11,7 @@
 #include <selvane/types/SelvaneCardBase.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -64,6 +65,10 @@ template <class T>
 Kel::String8 strepOf(T const& value) {
   if constexpr (std::is_pointer_v<T>) {
     return Kel::valueToStrepOfRawPtr(value);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return value ? "true" : "false";
+  } else if constexpr (std::is_integral_v<T>) {
+    return std::to_string(+value);  // The `+` shows an `unsigned char` as a number.
   } else {
     return Kel::valueToStrep(value);
   }

@@ -1,5 +1,6 @@
 // Real connections at both ends: a replica follows its source, and can be a source itself.
 #include <attrlog_in/Fixtures.h>
+#include <selvane/types/Mutators.h>
 #include <selvane/types/Tables.h>
 #include <support/Pins.h>
 
@@ -257,6 +258,55 @@ TEST_P(Replication, AnFpgaPinCanBeAttachedByItself) {
     carry(source, sink);
     EXPECT_EQ(replica->isNondestructing(), value);
   }
+}
+
+// A value for each type of constructor argument, unlike its default. No directory travels.
+template <class T>
+void giveSample(Ptr<T>& entity) {
+  entity = makePtr<T>("sample");
+}
+void giveSample(Kel::String8& text) { text = "sample"; }
+template <std::integral T>
+void giveSample(T& number) {
+  number = 7;
+}
+void giveSample(Kel::Dir*& /*parentDir*/) {}
+
+template <class Entity>
+std::string argumentsOf(Entity const& entity) {
+  return std::apply([](auto const&... value) { return ((strepOf(value).str() + " ") + ... + ""); },
+                    ArgumentsOf<Entity>::of(entity).values());
+}
+
+// An entity of a type with constructor arguments travels alone in an orphan record, and a reference
+// among them is announced before it, in the record's place. Nothing else sends such a type so.
+TEST_P(Replication, EachTypeWithArgumentsCanBeAttachedByItself) {
+  forEachType([&]<class Entity>(std::type_identity<Entity>) {
+    forEachOwnRow<Entity>([&]<class Row>(Row const& /*row*/) {
+      if constexpr (Owned<Row>) {
+        using Member = typename Row::Member;
+        if constexpr (!std::is_same_v<ArgumentsOf<Member>, NoArguments>) {
+          auto const copy = [](auto const&... value) {
+            return std::tuple<std::decay_t<decltype(value)>...>(value...);
+          };
+          auto arguments = std::apply(copy, ArgumentsOf<Member>().values());
+          std::apply([](auto&... value) { (giveSample(value), ...); }, arguments);
+          auto const make = [](auto const&... value) { return makePtr<Member>("alone", value...); };
+          auto const entity = std::apply(make, arguments);
+          std::string const type(Member::_fwkType()->name().view());
+          SCOPED_TRACE(type);
+
+          End source(GetParam().options);
+          End sink(GetParam().options);
+          source.link->attach(entity);
+          EXPECT_NO_THROW(carry(source, sink));
+          auto const replica = sink.dir->entity<Member>("alone");
+          ASSERT_TRUE(replica) << "no " << type << " arrived";
+          EXPECT_EQ(argumentsOf(*replica), argumentsOf(*entity));
+        }
+      }
+    });
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(, Replication,

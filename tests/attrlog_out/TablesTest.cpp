@@ -153,6 +153,29 @@ TEST(Tables, TheFormatPageGivesEachRowUnderTheWordsOfItsKind) {
   });
 }
 
+// The page says what the arguments of each type are in its paragraph on *Arguments*, which names
+// the type. Nothing else reads the paragraph: a record of an unnamed type would look as if its
+// arguments were nothing.
+TEST(Tables, TheFormatPageGivesTheArgumentsOfEachTypeThatHasThem) {
+  std::string const page = contentsOf(WIRE_FORMAT_PAGE);
+  std::size_t const start = page.find("*Arguments* are:");
+  ASSERT_NE(start, std::string::npos) << "docs/wire-format.md has no *Arguments*";
+  std::string const arguments = page.substr(start, page.find("\n\n", start) - start);
+  forEachType([&]<class Entity>(std::type_identity<Entity>) {
+    forEachOwnRow<Entity>([&]<class Row>(Row const& row) {
+      if constexpr (Owned<Row>) {
+        using Member = typename Row::Member;
+        if constexpr (!std::is_same_v<ArgumentsOf<Member>, NoArguments>) {
+          std::string const type(Member::_fwkType()->name().view());
+          EXPECT_THAT(arguments, testing::HasSubstr("`" + type + "`"))
+              << "the *Arguments* of docs/wire-format.md do not name " << type << ", which "
+              << describe(row, Entity::Attr::qualifiedName) << " makes with arguments";
+        }
+      }
+    });
+  });
+}
+
 // `doNotification` takes the way of a change, through the relay.
 void expectRecord(Link& link, Ptr<Kel::Entity> const& entity, Kel::AttributeId id) {
   Kel::Name key("key");

@@ -1,4 +1,6 @@
 // The seven collections, their entries and their iterators.
+#include <selvane/types/Mutators.h>
+
 #include <algorithm>
 
 #include "CollectionRows.h"
@@ -211,6 +213,16 @@ TEST_F(CardCollections, AnFpgaPinIsNotMadeAgainFromOtherArguments) {
   expectRefusal(gpio, "_fpgaName has a different value of fpga1 than the current value of fpga0");
   EXPECT_EQ(card->fpgaCrcCriticalPinIs("crc", gpio, "fpga0"), pin);
   EXPECT_THAT(journal.take(), ElementsAre("fpgaCrcCriticalPin crc"));
+}
+
+// A refusal shows an argument of any type that a member may be made with, as one would write it: a
+// small number as digits, and not as the character of its code.
+TEST(ArgumentsInARefusal, AreShownAsTheyAreWritten) {
+  EXPECT_EQ(strepOf(static_cast<unsigned char>(7)).str(), "7");
+  EXPECT_EQ(strepOf(4'000'000'000U).str(), "4000000000");
+  EXPECT_EQ(strepOf(true).str(), "true");
+  EXPECT_EQ(strepOf(Kel::String8("fpga0")).str(), "fpga0");
+  EXPECT_EQ(strepOf(Kel::Ptr<GpioPin>()).str(), "(null)");
 }
 
 TEST_F(CardCollections, DeletingAllMeetsWhatAReactorAddsAheadButNotWhatItAddsBehind) {

@@ -156,6 +156,13 @@ TEST(Introspection, EveryTypeAndAttributeIsDefinedWithItsTypeNumberAndFlags) {
   });
 }
 
+// One line each: a failure then shows the difference whole, where a list is cut off after 32 lines.
+std::string joined(Lines const& lines) {
+  std::string text;
+  for (std::string const& line : lines) text += line + "\n";
+  return text;
+}
+
 struct Transcript : Kel::IntrospectionReactor::Handler {
   static Kel::Ptr<Transcript> install() {
     auto transcript = Kel::makePtr<Transcript>();
@@ -193,7 +200,7 @@ TEST(Introspection, TheReactorHearsEachTypeOnceWithItsInheritedAttributesFirst) 
       expected.emplace_back("end");
     }
     expected.emplace_back("end");
-    EXPECT_EQ(transcript->lines, expected);
+    EXPECT_EQ(joined(transcript->lines), joined(expected));
 
     Lines queue;
     for (auto const& attr : inventoryType("SelvaneSupervisor").attributeQ()) {
