@@ -216,7 +216,7 @@ TEST(WhatTheReceivingEndSetsInAPinDuringAFirstSync, StaysThereAndReachesThePeer)
 /// they should all have, and whether the replica's entry said synchronised without all of it.
 std::string runThroughARelay(std::function<bool(Card& here, Card& expected)> const& reaction,
                              Connection::Options const& options, std::size_t pieceSize) {
-  Side source, relay{makePtr<Kel::Dir>("relay")}, relayDown{relay.dir}, replica;
+  Side source, relay{makePtr<Kel::Dir>("relay"), nullptr}, relayDown{relay.dir, nullptr}, replica;
   auto const card = selvanePcieFabriccardFactory("fabric");
   auto const expected = selvanePcieFabriccardFactory("fabric");
   fill(*card);
