@@ -9,8 +9,8 @@ bool holdsChange(Kel::NboAttrLog::Demuxer::FirstSyncChanges const& changes, Kel:
   return changes.contains({id, key});
 }
 
-void noteChange(Kel::NboAttrLog::Demuxer& demuxer, StateAdapter const& adapter,
-                Kel::AttributeId id, Kel::Name const& key) {
+void noteChange(Kel::NboAttrLog::Demuxer& demuxer, StateAdapter const& adapter, Kel::AttributeId id,
+                Kel::Name const& key) {
   if (auto* const changes = demuxer.firstSyncToNote(adapter)) changes->emplace(id, key);
 }
 

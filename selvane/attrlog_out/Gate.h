@@ -72,8 +72,8 @@ inline Kel::NboAttrLog::Demuxer::FirstSyncChanges* firstSyncChanges(
 // Out of line, so that the common case, in which no first sync is under way, stays small.
 bool holdsChange(Kel::NboAttrLog::Demuxer::FirstSyncChanges const& changes, Kel::AttributeId id,
                  Kel::Name const& key);
-void noteChange(Kel::NboAttrLog::Demuxer& demuxer, StateAdapter const& adapter,
-                Kel::AttributeId id, Kel::Name const& key);
+void noteChange(Kel::NboAttrLog::Demuxer& demuxer, StateAdapter const& adapter, Kel::AttributeId id,
+                Kel::Name const& key);
 
 /// Whether `changes`, which may be null, hold one of the row, or of its member under `key`.
 template <Logged Row, class... Key>

@@ -212,8 +212,9 @@ TEST(WhatTheReceivingEndSetsInAPinDuringAFirstSync, StaysThereAndReachesThePeer)
 
 /// A card goes from a source through a relay to a replica. The relay passes it on as soon as it
 /// has it, while the source's bytes still arrive `pieceSize` at a time; `reaction` changes the
-/// replica, from when its entry is no longer `Local` until it returns true. Returns how the three differ from the card that
-/// they should all have, and whether the replica's entry said synchronised without all of it.
+/// replica, from when its entry is no longer `Local` until it returns true. Returns how the three
+/// differ from the card that they should all have, and whether the replica's entry said
+/// synchronised without all of it.
 std::string runThroughARelay(std::function<bool(Card& here, Card& expected)> const& reaction,
                              Connection::Options const& options, std::size_t pieceSize) {
   Side source, relay{makePtr<Kel::Dir>("relay"), nullptr}, relayDown{relay.dir, nullptr}, replica;
@@ -264,7 +265,8 @@ std::string runThroughARelay(std::function<bool(Card& here, Card& expected)> con
   auto const replicaCopy = replica.dir->entity<Card>("fabric");
   if (!relayCopy || !replicaCopy) return problems + "a copy is missing\n";
   for (auto const& [name, copy] : {std::pair<char const*, Card const*>{"source", card.get()},
-                                   {"relay", relayCopy.get()}, {"replica", replicaCopy.get()}}) {
+                                   {"relay", relayCopy.get()},
+                                   {"replica", replicaCopy.get()}}) {
     if (std::string const lack = difference(*expected, *copy); !lack.empty()) {
       problems += std::string(name) + ":\n" + lack;
     }

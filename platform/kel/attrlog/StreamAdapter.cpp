@@ -110,8 +110,8 @@ void StreamAdapter::doThis() {
   if (Demuxer* const demuxer = streamDemuxer()) demuxer->sender().scheduleAll(*this);
 }
 
-// A relay's adapter takes its mode from upstream, so the binding says too whether the sync that this
-// end sends is still under way.
+// A relay's adapter takes its mode from upstream, so the binding says too whether the sync that
+// this end sends is still under way.
 void StreamAdapter::doThisOfChild(StreamAdapter& child) {
   child.doThis();
   if (!flowOut_ || !child.flowOut_) return;
