@@ -103,6 +103,10 @@ std::string runFirstSync(Reaction reaction, Connection::Options const& options, 
   if (replica.dir->entry("fabric")->state() != EntryState::Synchronised) {
     problems += "not synchronised\n";
   }
+  // A nondestructing pin would outlive its card.
+  for (Card* const each : {card.get(), expected.get(), copy.get()}) {
+    for (auto const& pin : each->fpgaCrcCriticalPin()) pin->isNondestructingIs(false);
+  }
   return problems;
 }
 
