@@ -123,13 +123,20 @@ Demuxer::FirstSyncChanges* Demuxer::firstSyncToNote(StreamAdapter const& adapter
   if (!ownerAdapter || !firstSync(ownerAdapter->entityId())) return nullptr;
   FirstSync& added = firstSyncs_[adapter.entityId().value()];
   added.owner = ownerAdapter->entityId();
+  ++firstSyncs_[ownerAdapter->entityId().value()].children;
   return &added.changes;
 }
 
-// The children of a child have none of their own here.
+// The children of a child have none of their own here. Most first syncs have no child's, and many
+// may be under way at once, so only those that have one look for it.
 void Demuxer::firstSyncDel(EntityId id) noexcept {
-  if (firstSyncs_.erase(id.value()) == 0) return;
-  std::erase_if(firstSyncs_, [&](auto const& entry) { return entry.second.owner == id; });
+  auto const found = firstSyncs_.find(id.value());
+  if (found == firstSyncs_.end()) return;
+  bool const hasChildren = found->second.children != 0;
+  firstSyncs_.erase(found);
+  if (hasChildren) {
+    std::erase_if(firstSyncs_, [&](auto const& entry) { return entry.second.owner == id; });
+  }
 }
 
 void Demuxer::close() noexcept {

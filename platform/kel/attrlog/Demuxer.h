@@ -189,7 +189,8 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
   std::unordered_map<std::uint64_t, FlowIn> flowIns_;
   struct FirstSync {
     FirstSyncChanges changes;
-    EntityId owner;  // Of a child's.
+    EntityId owner;            // Of a child's.
+    std::size_t children = 0;  // That have one of their own.
   };
   std::unordered_map<std::uint64_t, FirstSync> firstSyncs_;
 };
