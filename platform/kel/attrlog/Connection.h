@@ -30,7 +30,9 @@ namespace Kel::NboAttrLog {
 ///
 /// A peer that passes the entity on, a relay, ends this end's first sync only once its own copy
 /// is whole: while its own first sync is under way, this end's entry says `Synchronising`, and what
-/// this end changes meanwhile is newer than what the relay passes on. What this end changes in its
+/// this end changes meanwhile is newer than what the relay passes on. If the relay's own link
+/// breaks before its first sync is through, it ends this end's with the part that had arrived, and
+/// the rest follows when that link is made again. What this end changes in its
 /// replica while its link is down, or before a new connection has announced the entity again, is
 /// undone by the next first sync; and when a relay's own upstream link is made again, what this
 /// end changes before the relay's new first sync is through may be crossed by what that brings.
