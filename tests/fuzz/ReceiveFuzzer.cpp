@@ -8,6 +8,7 @@
 #include <kel/attrlog/Demuxer.h>
 #include <support/Difference.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -126,12 +127,22 @@ class Relay {
     for (sender_.flush(); !sender_.output().empty(); sender_.flush()) carry();
   }
 
+  // Connection.h: a relay "ends this end's first sync only once its own copy is whole". While the
+  // peer's first sync of a card is still under way here, the relay owes its own peer the rest.
+  bool isSynchronising(Kel::Entity const& entity) const {
+    auto const entry = dir_->entry(entity.name());
+    return entry && entry->state() == Kel::Dir::Entry::State::Synchronising;
+  }
+
   void compare() const {
-    require(sender_.idle(), "the relay comes to rest");
+    require(sender_.idle() ||
+                std::ranges::any_of(attached_,
+                                    [&](auto const& entity) { return isSynchronising(*entity); }),
+            "the relay comes to rest");
     require(replicas_->entries().size() == attached_.size(), "the relay passes on each entity");
     for (auto const& entity : attached_) {
       auto const card = Kel::dynamicPtrCast<SelvaneCardBase>(entity);
-      if (!card) continue;
+      if (!card || isSynchronising(*card)) continue;
       auto const replica = Kel::validPtr(replicas_->entity<SelvaneCardBase>(card->name()));
       std::string const lines = difference(*card, *replica);
       require(lines.empty(), "the replica behind the relay is equal\n" + lines);

@@ -154,7 +154,8 @@ class KEL_EXPORT Connection {
   /// nest: called from a reactor that this connection reached, they throw `InternalException`.
   void receive(std::span<std::byte const> bytes);
 
-  /// Whether nothing waits in the output, and nothing is deferred.
+  /// Whether nothing waits in the output, and nothing is deferred. A relay that owes its peer the
+  /// rest of a first sync is not idle while its own copy is still being brought up to date.
   bool idle() const noexcept;
 
   /// The output, for the operations of entities and state adapters that take one. Never null.
