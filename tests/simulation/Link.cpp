@@ -17,9 +17,11 @@ bool Link::feeds(End const& end, Entity const& entity) const {
 }
 
 // Only where the writer loses nothing by it: where the card spreads from its root for the first
-// time, before the writer has it, or where the writer is the peer and has the same card. So only
-// the writer itself hears a first sync that comes towards it while it changes the card, and nothing
-// that the sync brings crosses the writer's changes at another node.
+// time, before the writer has it, or where the writer is the peer and has the same card.
+// Connection.h: "What this end changes in its replica while its link is down, or before a new
+// connection has announced the entity again, is undone by the next first sync". So only the writer
+// itself hears a first sync that comes towards it while it changes the card, and nothing that the
+// sync brings crosses the writer's changes at another node.
 bool Link::mayAttachTowardsWriter(End const& end, std::string const& name) const {
   auto const card = end.node.dir()->entity<Card>(name);
   if (!card || !end.node.isComplete(*card)) return false;
@@ -27,11 +29,6 @@ bool Link::mayAttachTowardsWriter(End const& end, std::string const& name) const
   auto const copy = end.peer.node.dir()->entity<Card>(name);
   if (!writer.dir()->entity(name)) return !copy || !end.peer.node.isComplete(*copy);
   return &end.peer.node == &writer && copy && Testing::difference(*card, *copy).empty();
-}
-
-// A writer passes on a card that is still on its way to it: there is no more of it yet.
-bool Link::passesOn(End const& end, Kel::Entity const& entity) const {
-  return end.node.isComplete(entity) || !end.node.upstreamOf(entity.name().str());
 }
 
 void Link::open(End& end, std::size_t leastCapacity, bool readOnly, bool peerReadOnly) {
@@ -53,7 +50,7 @@ void Link::connect(std::size_t leastCapacity) {
   if (script_.oneIn(3)) return;
   for (End* const end : {&near_, &far_}) {
     for (auto const& card : entitiesIn<Card>(*end->node.dir())) {
-      if (passesOn(*end, *card)) attach(*end, card);
+      attach(*end, card);
     }
   }
 }
@@ -142,8 +139,8 @@ void Link::attachAny() {
   auto const entities = entitiesIn(*end.node.dir());
   if (!isConnected() || entities.empty()) return;
   Entity const& entity = script_.pick(entities);
-  // Most of the time a relay waits until it has the card itself.
-  if (passesOn(end, *entity) || script_.oneIn(4)) attach(end, entity);
+  // A relay passes a card on as soon as it appears, before it has all of it.
+  attach(end, entity);
 }
 
 void Link::detachAny() {
@@ -266,7 +263,7 @@ bool Link::settle(End& end) {
     if (entity->parent() != end.node.dir()) detach(end, entity);
   }
   for (Entity const& entity : entitiesIn(*end.node.dir())) {
-    if (passesOn(end, *entity)) busy |= attach(end, entity);
+    busy |= attach(end, entity);
   }
   if (end.connection->idle()) return busy;
   flush(end);

@@ -66,7 +66,6 @@ class Link {
   }
   bool feeds(End const& end, Entity const& entity) const;
   bool mayAttachTowardsWriter(End const& end, std::string const& name) const;
-  bool passesOn(End const& end, Kel::Entity const& entity) const;
 
   void open(End& end, std::size_t leastCapacity, bool readOnly, bool peerReadOnly);
   bool attach(End& end, Entity const& entity);
