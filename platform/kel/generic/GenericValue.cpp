@@ -3,6 +3,7 @@
 #include <kel/core/ThreadEnd.h>
 
 #include <array>
+#include <type_traits>
 #include <utility>
 
 namespace Kel {
@@ -56,25 +57,58 @@ void GenericValueBase::operator delete(void* memory, std::size_t size) noexcept 
 
 KelType* Name::_fwkType() { return ValueType<Name>::instance("Name"); }
 
-template <>
-KelType* Builtin<bool>::_fwkType() {
-  return ValueType<bool>::instance("bool");
+namespace {
+
+// As the type is written. The instantiations below are the types that have one.
+template <class T>
+constexpr char const* builtinName() {
+  if constexpr (std::is_same_v<T, bool>) {
+    return "bool";
+  } else if constexpr (std::is_same_v<T, signed char>) {
+    return "signed char";
+  } else if constexpr (std::is_same_v<T, unsigned char>) {
+    return "unsigned char";
+  } else if constexpr (std::is_same_v<T, short>) {
+    return "short";
+  } else if constexpr (std::is_same_v<T, unsigned short>) {
+    return "unsigned short";
+  } else if constexpr (std::is_same_v<T, int>) {
+    return "int";
+  } else if constexpr (std::is_same_v<T, unsigned int>) {
+    return "unsigned int";
+  } else if constexpr (std::is_same_v<T, long>) {
+    return "long";
+  } else if constexpr (std::is_same_v<T, unsigned long>) {
+    return "unsigned long";
+  } else if constexpr (std::is_same_v<T, long long>) {
+    return "long long";
+  } else if constexpr (std::is_same_v<T, unsigned long long>) {
+    return "unsigned long long";
+  } else {
+    static_assert(std::is_same_v<T, String8>);
+    return "String";
+  }
 }
 
-template <>
-KelType* Builtin<unsigned char>::_fwkType() {
-  return ValueType<unsigned char>::instance("unsigned char");
+}  // namespace
+
+template <class T>
+KelType* Builtin<T>::_fwkType() {
+  return ValueType<T>::instance(builtinName<T>());
 }
 
-template <>
-KelType* Builtin<unsigned int>::_fwkType() {
-  return ValueType<unsigned int>::instance("unsigned int");
-}
-
-template <>
-KelType* Builtin<String8>::_fwkType() {
-  return ValueType<String8>::instance("String");
-}
+template struct Builtin<bool>;
+template struct Builtin<signed char>;
+template struct Builtin<unsigned char>;
+template struct Builtin<short>;
+template struct Builtin<unsigned short>;
+template struct Builtin<int>;
+template struct Builtin<unsigned int>;
+template struct Builtin<long>;
+template struct Builtin<unsigned long>;
+template struct Builtin<long long>;
+template struct Builtin<unsigned long long>;
+template struct Builtin<String8>;
 
 Ptr<GenericIf> KelType::genericIf(void const* /*value*/, bool /*isConst*/) const {
   GenericIf::throwTypeException(name().str() + " is no value type");

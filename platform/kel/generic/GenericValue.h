@@ -41,8 +41,8 @@ class KEL_EXPORT GenericValue : public GenericValueBase {
   T value_;
 };
 
-/// Wraps a `bool`, an `unsigned char`, an `unsigned int`, a `Name`, a `String8`, or a value of
-/// another class that has a `_fwkType`.
+/// Wraps a `bool`, a standard integer type, a `Name`, a `String8`, or a value of another class that
+/// has a `_fwkType`.
 template <class T>
 Ptr<GenericIf> genericValue(T value, bool isConst = false) {
   return makePtr<GenericValue<T>>(std::move(value), isConst);

@@ -106,21 +106,26 @@ class KEL_EXPORT KelType : public PtrInterface {
 /// Makes `type` immortal and known to its base type, and returns it.
 KEL_EXPORT KelType* publishType(Ptr<KelType> const& type);
 
-/// Carries the descriptor of a type that cannot have a `_fwkType` of its own: `bool`,
-/// `unsigned char`, `unsigned int` or `String8`.
+/// Carries the descriptor of a type that cannot have a `_fwkType` of its own: `bool`, a standard
+/// integer type, from `signed char` to `unsigned long long`, or `String8`. Each descriptor is named
+/// as the type is written, such as "unsigned short", but that of `String8`, which is "String".
 template <class T>
 struct KEL_EXPORT Builtin {
   static KelType* _fwkType();
 };
 
-template <>
-KelType* Builtin<bool>::_fwkType();
-template <>
-KelType* Builtin<unsigned char>::_fwkType();
-template <>
-KelType* Builtin<unsigned int>::_fwkType();
-template <>
-KelType* Builtin<String8>::_fwkType();
+extern template struct Builtin<bool>;
+extern template struct Builtin<signed char>;
+extern template struct Builtin<unsigned char>;
+extern template struct Builtin<short>;
+extern template struct Builtin<unsigned short>;
+extern template struct Builtin<int>;
+extern template struct Builtin<unsigned int>;
+extern template struct Builtin<long>;
+extern template struct Builtin<unsigned long>;
+extern template struct Builtin<long long>;
+extern template struct Builtin<unsigned long long>;
+extern template struct Builtin<String8>;
 
 /// The descriptor of any value or entity type.
 template <class T>
