@@ -278,34 +278,92 @@ std::string argumentsOf(Entity const& entity) {
                     ArgumentsOf<Entity>::of(entity).values());
 }
 
-// An entity of a type with constructor arguments travels alone in an orphan record, and a reference
-// among them is announced before it, in the record's place. Nothing else sends such a type so.
-TEST_P(Replication, EachTypeWithArgumentsCanBeAttachedByItself) {
+// Calls `visit` with the type of each owned member that has constructor arguments.
+template <class Visit>
+void forEachTypeWithArguments(Visit const& visit) {
   forEachType([&]<class Entity>(std::type_identity<Entity>) {
     forEachOwnRow<Entity>([&]<class Row>(Row const& /*row*/) {
       if constexpr (Owned<Row>) {
         using Member = typename Row::Member;
         if constexpr (!std::is_same_v<ArgumentsOf<Member>, NoArguments>) {
-          auto const copy = [](auto const&... value) {
-            return std::tuple<std::decay_t<decltype(value)>...>(value...);
-          };
-          auto arguments = std::apply(copy, ArgumentsOf<Member>().values());
-          std::apply([](auto&... value) { (giveSample(value), ...); }, arguments);
-          auto const make = [](auto const&... value) { return makePtr<Member>("alone", value...); };
-          auto const entity = std::apply(make, arguments);
-          std::string const type(Member::_fwkType()->name().view());
-          SCOPED_TRACE(type);
-
-          End source(GetParam().options);
-          End sink(GetParam().options);
-          source.link->attach(entity);
-          EXPECT_NO_THROW(carry(source, sink));
-          auto const replica = sink.dir->entity<Member>("alone");
-          ASSERT_TRUE(replica) << "no " << type << " arrived";
-          EXPECT_EQ(argumentsOf(*replica), argumentsOf(*entity));
+          SCOPED_TRACE(Member::_fwkType()->name().view());
+          visit(std::type_identity<Member>());
         }
       }
     });
+  });
+}
+
+// A copy of each argument of a member made by default, to be changed and made with.
+template <class Member>
+auto defaultArguments() {
+  auto const copy = [](auto const&... value) {
+    return std::tuple<std::decay_t<decltype(value)>...>(value...);
+  };
+  return std::apply(copy, ArgumentsOf<Member>().values());
+}
+
+template <class Member, class Arguments>
+Ptr<Member> makeAlone(Arguments const& arguments) {
+  return std::apply([](auto const&... value) { return makePtr<Member>("alone", value...); },
+                    arguments);
+}
+
+// An entity of a type with constructor arguments travels alone in an orphan record, and a reference
+// among them is announced before it, in the record's place. Nothing else sends such a type so.
+TEST_P(Replication, EachTypeWithArgumentsCanBeAttachedByItself) {
+  forEachTypeWithArguments([&]<class Member>(std::type_identity<Member>) {
+    auto arguments = defaultArguments<Member>();
+    std::apply([](auto&... value) { (giveSample(value), ...); }, arguments);
+    auto const entity = makeAlone<Member>(arguments);
+    std::string const type(Member::_fwkType()->name().view());
+
+    End source(GetParam().options);
+    End sink(GetParam().options);
+    source.link->attach(entity);
+    EXPECT_NO_THROW(carry(source, sink));
+    auto const replica = sink.dir->entity<Member>("alone");
+    ASSERT_TRUE(replica) << "no " << type << " arrived";
+    EXPECT_EQ(argumentsOf(*replica), argumentsOf(*entity));
+  });
+}
+
+// Over a reconnection the peer keeps its replica of an entity that is announced again only if
+// `hasSameConstructorArguments` finds it alike: one that leaves out an argument keeps it stale.
+// Each argument in turn is all that differs from the defaults, so that no other tells the two
+// apart.
+TEST_P(Replication, AReconnectionKeepsAReplicaOnlyIfEveryArgumentIsTheSame) {
+  forEachTypeWithArguments([&]<class Member>(std::type_identity<Member>) {
+    auto const defaults = defaultArguments<Member>();
+    auto const announceAgain = [&](auto const& arguments) {
+      End source(GetParam().options);
+      End sink(GetParam().options);
+      source.link->attach(makeAlone<Member>(defaults));
+      carry(source, sink);
+      auto const kept = Kel::validPtr(sink.dir->entity<Member>("alone"));
+      sink.reconnect();
+      End again(GetParam().options);
+      auto const entity = makeAlone<Member>(arguments);
+      again.link->attach(entity);
+      carry(again, sink);
+      auto const replica = Kel::validPtr(sink.dir->entity<Member>("alone"));
+      EXPECT_EQ(argumentsOf(*replica), argumentsOf(*entity));
+      return replica == kept;
+    };
+    EXPECT_TRUE(announceAgain(defaults)) << "a replica of the same arguments is made anew";
+
+    constexpr std::size_t kCount = std::tuple_size_v<std::decay_t<decltype(defaults)>>;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      auto const changeOne = [&]<std::size_t Index>(std::integral_constant<std::size_t, Index>) {
+        auto changed = defaults;
+        giveSample(std::get<Index>(changed));
+        if (changed == defaults) return;  // No directory travels.
+        // The parameters begin with the name.
+        SCOPED_TRACE(ArgumentsOf<Member>::parameters[Index + 1].name);
+        EXPECT_FALSE(announceAgain(changed));
+      };
+      (changeOne(std::integral_constant<std::size_t, I>()), ...);
+    }(std::make_index_sequence<kCount>());
   });
 }
 
