@@ -8,6 +8,7 @@
 #pragma once
 
 #include <selvane/attrlog_in/Record.h>
+#include <selvane/attrlog_out/Children.h>
 
 namespace Inventory {
 
@@ -29,7 +30,11 @@ void applyCreation(AdapterOf<Card>& adapter, OwnedSingleton<Card, Child> const& 
     findOrCreate(card, row, name, arguments);
   });
   if (adapter.kel_bitSet().isActive() && isNamesake(adapter, (card.*row.field).get(), id)) {
-    record.notifications.take([&] { (card.*row.del)(); });
+    {
+      // The other connections pass on the new child, and not a deletion before it.
+      Kel::StreamAdapter::OthersDeferScope const passOnTheNewOne(adapter);
+      record.notifications.take([&] { (card.*row.del)(); });
+    }
     // A reactor to the deletion may have changed the child during a first sync, which is newer.
     adapter.kel_bitSet().isActiveIs(!isOutdated(adapter, row, record));
     if (adapter.kel_bitSet().isActive()) {
@@ -39,14 +44,54 @@ void applyCreation(AdapterOf<Card>& adapter, OwnedSingleton<Card, Child> const& 
   if (adapter.kel_bitSet().isActive()) runWriter(adapter, row);
 }
 
+/// What this end has changed in `child` during the owner's first sync: it goes on in a namesake
+/// that takes its place. What keepers noted in it before is older than the peer's new member, and
+/// goes with the old one.
+template <class Child>
+Kel::NboAttrLog::Changes changesOf(StateAdapter const& parent, Child& child) {
+  Kel::StreamAdapter::takeChangesOf(child, nullptr);
+  auto const adapter = childAdapter(parent, child);
+  auto* const demuxer = parent.streamDemuxer();
+  auto const* const noted = adapter && demuxer ? demuxer->firstSync(adapter->entityId()) : nullptr;
+  return noted ? *noted : Kel::NboAttrLog::Changes();
+}
+
+/// Gives `made`, which takes the place of `old`, its values. Those that `changes` name are this
+/// end's, and are sent; the others are as the peer last said, and its own records follow.
+template <class Child>
+void takeValues(StateAdapter const& parent, Child const& old, Child& made,
+                Kel::NboAttrLog::Changes const& changes) {
+  if constexpr (kHasOwnRecords<Child>) {
+    auto const adapter = childAdapter(parent, made);
+    forEachOwnRow<Child>([&]<class Row>(Row const& row) {
+      if constexpr (Logged<Row> && Row::kind == Kind::Value) {
+        bool const isOwn = changes.contains({row.id, Kel::Name()});
+        std::optional<StateAdapter::IsActiveAnchor> asThePeers;
+        if (!isOwn && adapter) asThePeers.emplace(*adapter);
+        (made.*row.set)(row.get(old));
+        // The new one may have had the value already, and the peer's records are to follow.
+        if (isOwn && adapter) runWriter(*adapter, row);
+      }
+    });
+  }
+}
+
 /// The member of that name has other constructor arguments, and those never change: so it is
-/// deleted and made anew, with the `Active` bit set for the new one.
+/// deleted and made anew, with the `Active` bit set for the new one, which takes the values of the
+/// old one. What this end changed in the old one during the owner's first sync is sent.
 template <class Card, class Child>
 [[gnu::noinline]] void makeAnew(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const& row,
                                 Record& record, Kel::Name const& name,
                                 ArgumentsOf<Child> const& arguments) {
   Card& card = ownerOf<OwnedCollection<Card, Child>>(adapter);
-  record.notifications.take([&] { (card.*row.del)(name); });
+  Kel::Ptr<Child> const old = findMember(card, row, name);
+  Kel::NboAttrLog::Changes const changed =
+      old ? changesOf(adapter, *old) : Kel::NboAttrLog::Changes();
+  {
+    // The other connections pass on the new member, and not a deletion before it.
+    Kel::StreamAdapter::OthersDeferScope const passOnTheNewOne(adapter);
+    record.notifications.take([&] { (card.*row.del)(name); });
+  }
   // A reactor to the deletion may have changed the member during a first sync, which is newer.
   adapter.kel_bitSet().isActiveIs(!isOutdated(adapter, row, record, name));
   if (!adapter.kel_bitSet().isActive()) return;
@@ -58,6 +103,10 @@ template <class Card, class Child>
       adapter.kel_bitSet().isActiveIs(false);
     }
   });
+  auto* const made = findMember(card, row, name);
+  if (old && made && made != old.get()) {
+    record.notifications.take([&] { takeValues(adapter, *old, *made, changed); });
+  }
 }
 
 template <class Card, class Child>

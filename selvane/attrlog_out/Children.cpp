@@ -17,7 +17,19 @@ void writeArguments(Out& out, FpgaPin const& pin) {
   out << Kel::EntityId(gpioPin ? gpioPin->entityId(&out, true, true, true) : 0) << pin.fpgaName();
 }
 
-void bindChild(StateAdapter& parent, Kel::Entity& child) {
+void noteChildAsNewer(StateAdapter const& parent, Kel::StreamAdapter const& child,
+                      Kel::AttributeId id, Kel::Name const& key) {
+  Kel::NboAttrLog::Demuxer* const demuxer = parent.streamDemuxer();
+  if (!demuxer || !demuxer->isReceivingFirstSync()) [[likely]]
+    return;
+  auto const* const noted = demuxer->firstSync(parent.entityId());
+  if (!noted || !holdsChange(*noted, id, key)) return;
+  if (auto* const childNotes = demuxer->firstSyncToNote(child)) {
+    childNotes->emplace(Kel::NboAttrLog::kEveryAttribute, Kel::Name());
+  }
+}
+
+void bindChild(StateAdapter& parent, Kel::Entity& child, bool hasOwnRecords) {
   Kel::Ptr<Out> const& out = parent.nboAttrLogOut();
   Kel::NboAttrLog::In& in = *out->in();
   auto const adapter =
@@ -30,6 +42,10 @@ void bindChild(StateAdapter& parent, Kel::Entity& child) {
     in.overwrite(idPosition, std::as_bytes(std::span(&ownId, 1)));
   }
   adapter->kel_bitSet().bitIs(Kel_BitSet::Stale, false);
+  if (!hasOwnRecords) return;
+  adapter->prepareToKeepChanges();
+  // What this end changed in the child since an earlier connection ended is newer than this sync.
+  adapter->takeKeptChanges();
 }
 
 Kel::Ptr<StateAdapter> ownerAdapter(Kel::Entity const& child, Kel::KelType const& ownerType,

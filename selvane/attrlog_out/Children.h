@@ -53,8 +53,19 @@ Kel::Ptr<AdapterOf<Child>> announceChild(StateAdapter& parent, Row const& row, K
   return adapter;
 }
 
+/// Whether an entity of that class has records of its own, as an FPGA pin has.
+template <class Child>
+inline constexpr bool kHasOwnRecords = requires { Child::Attr::all; };
+
+/// A child that this end made or changed while the peer sends its owner whole for a first sync, or
+/// while no connection kept the owner current, is newer than what that sync carries of it: its own
+/// attributes too.
+void noteChildAsNewer(StateAdapter const& parent, Kel::StreamAdapter const& child,
+                      Kel::AttributeId id, Kel::Name const& key);
+
 /// Binds the child's adapter to the id at the read position of the record that is being applied.
-void bindChild(StateAdapter& parent, Kel::Entity& child);
+/// One with records of its own is made ready to keep what changes in it, once the connection ends.
+void bindChild(StateAdapter& parent, Kel::Entity& child, bool hasOwnRecords);
 
 /// The writer of an owned child, which may be null. `writeAbsence(out)` says that it is. `key` is a
 /// collection's, or nothing.
@@ -63,7 +74,7 @@ Outcome writeChild(StateAdapter& parent, Row const& row, typename Row::Member* c
                    WriteAbsence const& writeAbsence, Key const&... key) {
   if (parent.kel_bitSet().isActive() && !isHeldOff(parent)) {
     Kel::ClearIsActiveAnchor const consumeActive(parent);
-    if (child && isMounted(parent)) bindChild(parent, *child);
+    if (child && isMounted(parent)) bindChild(parent, *child, kHasOwnRecords<typename Row::Member>);
     return Outcome::Ignored;
   }
   auto const writeNow = [&](Kel::NboAttrLog::Out& out) {
@@ -75,6 +86,7 @@ Outcome writeChild(StateAdapter& parent, Row const& row, typename Row::Member* c
       auto const adapter = announceChild(parent, row, childFlags(parent), Kel::Ptr(child),
                                          kChildSyncMode, parent.msgChannel());
       parent.doFixChildFlags(adapter);
+      noteChildAsNewer(parent, *adapter, row.id, Kel::Name(key...));
       // A child that got no record still follows a parent that is being sent whole.
       if (adapter->kel_bitSet().bit(Kel_BitSet::AnnounceOnce) &&
           (parent.syncMode() == Kel::StreamAdapter::SyncMode::Synchronising ||

@@ -26,11 +26,14 @@ inline bool isMounted(StateAdapter const& adapter) {
   return adapter.nboAttrLogOut() && adapter.kelNotifierEntity();
 }
 
-/// Whether the adapter has nothing to say, or nobody to say it to.
+/// Whether the adapter has nothing to say, or nobody to say it to. What the peer sends is said
+/// back to it only while the adapter `echoesPeer`.
 inline bool isSilent(StateAdapter const& adapter) {
   constexpr auto kSilencing =
       Kel_BitSet::of(Kel_BitSet::Active, Kel_BitSet::Stale, Kel_BitSet::Muted);
-  Kel_BitSet const flags = adapter.kel_bitSet();
+  Kel_BitSet flags = adapter.kel_bitSet();
+  if (adapter.echoesPeer()) [[unlikely]]
+    flags.bitIs(Kel_BitSet::Active, false);
   return (flags & kSilencing) != Kel_BitSet() || !flags.bit(Kel_BitSet::IsNotifiee) ||
          !isMounted(adapter);
 }
@@ -95,17 +98,33 @@ template <Logged Row, class... Key>
   }
 }
 
-/// Calls `write(out)`, which returns the outcome, if the change is to be written now. `key` is a
-/// collection's, or nothing.
+/// As many notes as a keeper of `entity` may take: twice the attributes and members of its class,
+/// whichever of its bases the change is of.
+std::size_t keptChangesBound(Kel::Entity const& entity);
+
+/// Notes the change in an adapter that keeps changes for the next connection. It is this end's
+/// own: no record is applied once the connection has closed.
+template <Logged Row, class... Key>
+[[gnu::noinline]] Outcome keep(StateAdapter& adapter, Row const& row, Key const&... key) {
+  if (auto const* const entity = adapter.kelNotifierEntity()) {
+    adapter.keptChangeIs(row.id, Kel::Name(key...), 0, keptChangesBound(*entity));
+  }
+  return Outcome::Ignored;
+}
+
+/// The gate, once the change is known to be no sync mode's.
 template <Logged Row, class Write, class... Key>
-Outcome throughGate(StateAdapter& adapter, Row const& row, Write const& write, Key const&... key) {
-  if (isHeldOff(adapter)) return Outcome::Ignored;
-  Kel::ClearIsActiveAnchor const consumeActive(adapter);
+[[gnu::always_inline]] inline Outcome pass(StateAdapter& adapter, Row const& row,
+                                           Write const& write, Key const&... key) {
   if (isSilent(adapter)) return Outcome::Ignored;
   refuseIfReadOnly(adapter, row);
 
   Kel::NboAttrLog::Out& out = *adapter.nboAttrLogOut();
   noteFirstSyncChange(adapter, out, row, key...);
+  if (adapter.defersAll()) [[unlikely]] {
+    scheduleFlowOut(adapter);
+    return defer(adapter, row);
+  }
   if (adapter.kel_bitSet().bit(Kel_BitSet::WriterDecides)) {
     if (!decidesToWrite(adapter, row.id)) return defer(adapter, row);
   } else if (!adapter.prepareImmediateTransmission(row.id, !out.hasSufficientBuffer())) {
@@ -115,6 +134,37 @@ Outcome throughGate(StateAdapter& adapter, Row const& row, Write const& write, K
     dirtyIs(*adapter.flowOut(), row, false);
   }
   return write(out);
+}
+
+/// The gate of an adapter that notes what this end changes until it has left, as a replica's does.
+/// A flush notes only where a change that it writes now ends.
+template <Logged Row, class Write, class... Key>
+[[gnu::noinline]] Outcome passNoting(StateAdapter& adapter, Row const& row, Write const& write,
+                                     Key const&... key) {
+  Kel_BitSet const flags = adapter.kel_bitSet();
+  bool const isOwn = !flags.isActive();
+  if (adapter.keepsChanges()) return isOwn ? keep(adapter, row, key...) : Outcome::Ignored;
+  Outcome const outcome = pass(adapter, row, write, key...);
+  auto const* const entity = adapter.kelNotifierEntity();
+  if (!isOwn || !entity || outcome == Outcome::Ignored || !adapter.nboAttrLogOut()) return outcome;
+  std::uint64_t const position = outcome == Outcome::Written ? adapter.nboAttrLogOut()->end() : 0;
+  if (flags.bit(Kel_BitSet::HandlingFlowOut)) {
+    adapter.keptChangeWrittenAt(row.id, Kel::Name(key...), position);
+  } else {
+    adapter.keptChangeIs(row.id, Kel::Name(key...), position, keptChangesBound(*entity));
+  }
+  return outcome;
+}
+
+/// Calls `write(out)`, which returns the outcome, if the change is to be written now. `key` is a
+/// collection's, or nothing.
+template <Logged Row, class Write, class... Key>
+Outcome throughGate(StateAdapter& adapter, Row const& row, Write const& write, Key const&... key) {
+  if (isHeldOff(adapter)) return Outcome::Ignored;
+  Kel::ClearIsActiveAnchor const consumeActive(adapter);
+  if (adapter.notesChanges()) [[unlikely]]
+    return passNoting(adapter, row, write, key...);
+  return pass(adapter, row, write, key...);
 }
 
 // Records that name other entities.

@@ -70,6 +70,10 @@ SweepResult sweep(AdapterFor<Row>& adapter, Row const& row) {
   if (!hasRoom || flowOut->attrId() == row.id) {
     adapter.sendTransactionMarker(row.id, TransactionType::End, 0);
   }
+  // A member that changed while the sweep went on may lie behind it: the next sweep carries it.
+  if (adapter.notesChanges() && !sweepAgain) {
+    adapter.keptCollectionWrittenAt(row.id, adapter.nboAttrLogOut()->end());
+  }
   return sweepAgain ? SweepResult::Outdated : SweepResult::Finished;
 }
 

@@ -186,8 +186,9 @@ TEST_F(Directory, ReconnectingKeepsObjectsAndReactorsAndTellsOnlyOfWhatIsNew) {
   auto const replica = replicate();
   auto const listener = makePtr<Listener>(replica);
   auto const keptChildren = [&] {
-    return std::vector<Ptr<Kel::Entity>>{replica->smbus("kept"), replica->standbyDomain(),
-                                         replica->fpgaCrcCriticalPin("bare")};
+    return std::vector<Ptr<Kel::Entity>>{
+        replica->smbus("kept"), replica->standbyDomain(), replica->fpgaCrcCriticalPin("bare"),
+        replica->pinPowerGood(), replica->fpgaCrcCriticalPin("built")};
   };
   auto const before = keptChildren();
 
@@ -199,9 +200,8 @@ TEST_F(Directory, ReconnectingKeepsObjectsAndReactorsAndTellsOnlyOfWhatIsNew) {
   EXPECT_EQ(keptChildren(), before);
   EXPECT_EQ(difference(*card, *replica), "");
   EXPECT_EQ(sink.stateOf("card"), EntryState::Synchronised);
-  // The GPIO pin is a new object, so the FPGA pin that is built on it goes and comes again.
-  EXPECT_THAT(listener->heard(), ElementsAre("smbus gone", "mdioBus new", "pinPowerGood",
-                                             "fpgaPin built", "fpgaPin built", "pciFpga gone"));
+  // The GPIO pin that the card refers to is the same object, and so is the FPGA pin built on it.
+  EXPECT_THAT(listener->heard(), ElementsAre("smbus gone", "mdioBus new", "pciFpga gone"));
 
   for (bool const value : {true, false}) {
     card->fpgaCrcCriticalPin("bare")->isNondestructingIs(value);
@@ -216,17 +216,20 @@ TEST_F(Directory, AConnectionThatBreaksAnywhereInItsFirstSyncIsMadeGoodByTheNext
   card->fpgaCrcCriticalPinIs("pin", makePtr<GpioPin>("gpio"), "f0");
   auto const replica = replicate();
 
+  // What the cut sync brings the source deletes while the two are apart.
   bool wasCutShort = true;
   for (std::size_t cut = 0; wasCutShort; cut += 23) {
     reconnect();
+    card->smbusIs("stale");
+    card->pciFpgaIs(makePtr<PciFpga>("stale"));
     source.link->attach(card);
     source.link->flush();
     sink.link->receive(take(*source.link, cut));
     wasCutShort = !source.link->idle();
 
     reconnect();
-    replica->smbusIs("stale");
-    replica->pciFpgaIs(makePtr<PciFpga>("stale"));
+    card->smbusDel("stale");
+    card->pciFpgaDel("stale");
     ASSERT_EQ(replicate(), replica);
     ASSERT_EQ(difference(*card, *replica), "") << "cut after " << cut << " bytes";
   }

@@ -201,16 +201,20 @@ TEST(WhatTheReceivingEndSetsInAPinDuringAFirstSync, StaysThereAndReachesThePeer)
            {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
            {"output of 1 byte", {.outputCapacity = 1}},
        }) {
-    std::size_t sizes = 0, failed = 0;
-    std::string first;
-    for (std::size_t pieceSize = 1; pieceSize <= 400; pieceSize += 3, ++sizes) {
-      std::string const problems = runFirstSync(setsTheFlag, options, false, pieceSize);
-      if (!problems.empty() && failed++ == 0) {
-        first = "pieces of " + std::to_string(pieceSize) + ":\n" + problems;
+    // On a reconnect the GPIO pin comes as a new object, and the FPGA pin built on it is made anew.
+    for (bool const reconnect : {false, true}) {
+      std::size_t sizes = 0, failed = 0;
+      std::string first;
+      for (std::size_t pieceSize = 1; pieceSize <= 400; pieceSize += 3, ++sizes) {
+        std::string const problems = runFirstSync(setsTheFlag, options, reconnect, pieceSize);
+        if (!problems.empty() && failed++ == 0) {
+          first = "pieces of " + std::to_string(pieceSize) + ":\n" + problems;
+        }
       }
+      EXPECT_EQ(failed, 0U) << modeName << (reconnect ? ", reconnect" : ", first connection")
+                            << ": at " << failed << " of " << sizes << " sizes, first with "
+                            << first;
     }
-    EXPECT_EQ(failed, 0U) << modeName << ": at " << failed << " of " << sizes
-                          << " sizes, first with " << first;
   }
 }
 
@@ -319,6 +323,56 @@ TEST(AFirstSyncThroughARelay, EndsWithTheRelaysOwnAndKeepsWhatThePeerChanged) {
       }
       EXPECT_EQ(failed, 0U) << reactionName << ", " << modeName << ": at " << failed << " of "
                             << sizes << " sizes, first with " << first;
+    }
+  }
+}
+
+// The replica's end is the one writer. What it changes in its kept replica while the link is down,
+// or once the new link is made but before the source has announced the card again, is newer than
+// the source's next first sync: both ends keep it.
+TEST(WhatTheOneWriterChangedWhileItsLinkWasDown, StaysAtBothEndsOnceTheLinkHeals) {
+  using Change = void (*)(Card& card);
+  std::vector<std::pair<char const*, Change>> const changes{
+      {"sets a value", [](Card& card) { card.maxFanFailuresAllowedIs(9); }},
+      {"adds a bus", [](Card& card) { card.smbusIs("RS"); }},
+      {"deletes a bus", [](Card& card) { card.smbusDel("S2"); }},
+      {"makes a power domain", [](Card& card) { card.standbyDomainIs("RSD", nullptr); }},
+      {"points a reference elsewhere",
+       [](Card& card) { card.powerControllerIs(makePtr<PowerController>("PC1")); }},
+  };
+  for (auto const& [changeName, change] : changes) {
+    for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
+             {"sends at once", {}},
+             {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
+             {"output of 1 byte", {.outputCapacity = 1}},
+         }) {
+      for (bool const apart : {true, false}) {
+        SCOPED_TRACE(std::string(changeName) + ", " + modeName +
+                     (apart ? ", while apart" : ", before the announcement"));
+        Side source, replica;
+        auto const card = selvanePcieFabriccardFactory("fabric");
+        auto const expected = selvanePcieFabriccardFactory("fabric");
+        fill(*card);
+        fill(*expected);
+        change(*expected);
+        source.connect({});
+        replica.connect(options);
+        source.link->attach(card);
+        ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+        auto const copy = Kel::validPtr(replica.dir->entity<Card>("fabric"));
+
+        source.link.reset();
+        replica.link.reset();
+        if (apart) change(*copy);
+        source.connect({});
+        replica.connect(options);
+        if (!apart) change(*copy);
+        source.link->attach(card);
+        ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+        EXPECT_EQ(difference(*expected, *card), "") << "at the source";
+        EXPECT_EQ(difference(*expected, *copy), "") << "at the writer";
+        EXPECT_EQ(replica.dir->entry("fabric")->state(), EntryState::Synchronised);
+      }
     }
   }
 }

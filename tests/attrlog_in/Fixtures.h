@@ -81,6 +81,18 @@ inline std::vector<std::int32_t> numbersIn(Bytes const& bytes) {
   return numbers;
 }
 
+/// Whether every state adapter that `entity` still has only keeps what changes in it for a next
+/// connection.
+inline bool onlyKeepsChanges(Kel::Entity const& entity) {
+  for (auto const& notifiee : entity.notifiees()) {
+    auto const* const reactor = notifiee.kelRawReactor();
+    if (!reactor || !reactor->isStreamAdapter()) continue;
+    auto const& adapter = static_cast<Kel::StreamAdapter const&>(*reactor);
+    if (!adapter.keepsChanges() || adapter.nboAttrLogOut()) return false;
+  }
+  return true;
+}
+
 template <class Collection>
 std::set<std::string> namesIn(Collection const& collection) {
   std::set<std::string> names;

@@ -117,7 +117,7 @@ TEST_F(Reactor, ItMayReleaseAnAdapterWhoseSyncModeIsSetDirectly) {
   adapter.kel_bitSet().isActiveIs(true);
   adapter.syncModeIs(SyncMode::Synchronised);
   EXPECT_THAT(listener->heard(), ElementsAre("smbus stale"));
-  EXPECT_EQ(card->notifiees().size(), 1U);
+  EXPECT_TRUE(onlyKeepsChanges(*card));
 }
 
 // A record makes a pin anew when its arguments differ, and a domain when its id does. During the
@@ -409,7 +409,7 @@ TEST(ReactorThatDestroysTheConnection, EndsTheReceiveAndLeavesTheEntryLocal) {
     EXPECT_TRUE(end.card->pinPowerGood());
     EXPECT_TRUE(end.card->mdioBus("bystander"));
     EXPECT_EQ(end.stateOf("card"), EntryState::Local);
-    EXPECT_EQ(end.card->notifiees().size(), 1U) << "an adapter is left";
+    EXPECT_TRUE(onlyKeepsChanges(*end.card)) << "an adapter is left";
   }
 }
 

@@ -520,11 +520,16 @@ TEST(RelayingUnderLoad, AnIdThatThePeerUsesAgainIsNotPassedOnBeforeItsFirstChild
   EXPECT_EQ(relay.idOf(upstream.card->smbus("third")), kOtherFreeId);
 }
 
-TEST_F(Relaying, TheSyncModeReachesTheRelaysAdapterButNotItsPeer) {
-  for (SyncMode const mode : {SyncMode::Synchronising, SyncMode::Synchronised}) {
+// A relay whose own copy is being brought up to date again tells its peer that the peer's is not
+// whole either, until its own is.
+TEST_F(Relaying, TheSyncModeReachesTheRelaysAdapterAndItsPeerHearsOfIt) {
+  for (auto const& [mode, state] : {std::pair(SyncMode::Synchronising, EntryState::Synchronising),
+                                    std::pair(SyncMode::Synchronised, EntryState::Synchronised)}) {
     sink.link->receive(syncMode(source.idOf(card), static_cast<std::uint32_t>(mode)));
     EXPECT_EQ(relay.adapterOf(replica)->syncMode(), mode);
-    EXPECT_TRUE(relay.link->idle());
+    pump(relay, leaf);
+    EXPECT_EQ(leaf.stateOf("card"), state);
+    EXPECT_EQ(relay.link->idle(), mode == SyncMode::Synchronised) << "it owes sync mode 1";
   }
 }
 

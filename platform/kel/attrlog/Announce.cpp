@@ -1,4 +1,5 @@
 // How the peer comes to know an entity that has no owner, and how it is told to let go of it.
+#include <kel/attrlog/DemuxerManager.h>
 #include <kel/attrlog/Exceptions.h>
 #include <kel/attrlog/Sender.h>
 #include <kel/attrlog/StateAdapter.h>
@@ -26,8 +27,8 @@ EntityId Sender::announce(Entity& entity, Role role, bool holdWeakly, Announce c
   // Under the id that it has elsewhere, the peer may be announcing its own copy at this moment.
   bool const needsOwnId = role == Role::Referenced && adapter->hasUnifiedEntityId();
   Binding& binding = needsOwnId ? demuxer_.renumber(*adapter) : demuxer_.reactorIs(*adapter);
-  binding.role = role;
   try {
+    demuxer_.roleIs(binding, role);
     write(binding);
   } catch (...) {
     out_.discardOpenRecord();
@@ -109,6 +110,27 @@ void Sender::writeSyncMode(StreamAdapter& adapter, SyncMode mode) {
   writeRecord(out_, {adapter.entityId(), kSyncModeRecord, kPayloadFields},
               static_cast<std::uint32_t>(mode));
   adapter.syncModeIs(mode);
+}
+
+void Sender::passOnFirstSync(Entity& entity) {
+  for (auto demuxer = globalNboAttrLogDemuxerManager()->nboDemuxerIterator(); demuxer; ++demuxer) {
+    if (auto const adapter = entity.stateAdapterOn(*demuxer->out())) {
+      demuxer->sender().resynchronise(*adapter);
+    }
+  }
+}
+
+// The peer has all of the entity, and hears each change. Only sync mode 1 is owed again, once the
+// pass that it waits for finds the entity whole here. What the peer changed before it hears this
+// crosses what this end passes on meanwhile, so it is sent back, and arrives in the peer's sync.
+void Sender::resynchronise(StreamAdapter& adapter) {
+  Binding* const binding = demuxer_.binding(adapter);
+  if (!binding || binding->role != Role::Attached || binding->owesSync || !demuxer_.isOpen())
+    return;
+  writeSyncMode(adapter, SyncMode::Synchronising);
+  binding->owesSync = true;
+  adapter.echoesPeer_ = true;
+  demuxer_.createFlowOut(&adapter, {}, false, kFromNoAttribute);
 }
 
 void Sender::queueRelease(Binding& binding) noexcept {

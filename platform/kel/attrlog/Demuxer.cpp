@@ -26,7 +26,8 @@ Demuxer::Demuxer(Ptr<Dir> dir, std::size_t outputCapacity, Kel_BitSet adapterFla
       sender_(std::make_unique<Sender>(*this)),
       receiver_(std::make_unique<Receiver>(*this, std::move(dir))),
       adapterFlags_(adapterFlags),
-      lastId_(randomOddNumber()) {
+      lastId_(randomOddNumber()),
+      referents_(std::make_shared<std::vector<Ptr<Entity>>>()) {
   out_->in()->demuxer_ = this;  // A cycle, until `shutDown`.
   manager_->demuxerIs(*this);
 }
@@ -142,7 +143,64 @@ void Demuxer::firstSyncDel(EntityId id) noexcept {
 void Demuxer::close() noexcept {
   if (!isOpen()) return;
   out_->closed_ = true;
+  keepReplicas();
   for (auto const& entry : bindings_) Receiver::onUnbound(entry.second);
+}
+
+void Demuxer::roleIs(Binding& binding, Binding::Role role) {
+  if (isReference(role)) referents_->reserve(bindings_.size());
+  binding.role = role;
+}
+
+// A replica's entry holds its keeper, and the keeper those of the children, and the entities that
+// either end announced because something referred to them: the room for those is there already.
+// The bindings are taken in the order of the lists, which does not hang on the random ids.
+void Demuxer::keepReplicas() noexcept {
+  auto const forEachBinding = [&](auto const& visit) {
+    for (Binding const& binding : bound_) visit(binding);
+    for (Binding const& binding : sender_->resends()) visit(binding);
+  };
+  auto const keep = [&](Binding const& binding, StreamAdapter* owner) {
+    return binding.adapter->keepChanges(owner);
+  };
+  forEachBinding([&](Binding const& binding) {
+    Entity* const entity = binding.adapter ? binding.adapter->kelNotifierEntity() : nullptr;
+    if (isReference(binding.role) && entity && !entity->isOwnedChild() &&
+        referents_->size() < referents_->capacity()) {
+      referents_->emplace_back(entity);
+    }
+  });
+  std::shared_ptr<std::vector<Ptr<Entity>> const> const referents = std::move(referents_);
+  forEachBinding([&](Binding const& binding) {
+    if (binding.role != Binding::Role::PeerAttached || !binding.adapter) return;
+    Ptr<Dir::Entry> const entry = Receiver::entryOf(binding);
+    if (!entry || !keep(binding, nullptr)) return;
+    binding.adapter->kept_->referents = referents;
+    // What the earlier keeper noted since its own connection ended is still owed, and the children
+    // that this connection never bound are still kept by it.
+    if (auto* const earlier = dynamic_cast<StreamAdapter*>(entry->keeper().get())) {
+      binding.adapter->adoptKeeper(*earlier);
+    }
+    entry->keeperIs(binding.adapter);
+  });
+  forEachBinding([&](Binding const& binding) {
+    Entity const* const child = binding.adapter ? binding.adapter->kelNotifierEntity() : nullptr;
+    if (binding.role != Binding::Role::None || !child || !child->isOwnedChild()) return;
+    Ptr<Entity> const parent = child->parent();
+    auto const owner = parent->stateAdapterOn(*out_);
+    if (owner && owner->keepsChanges()) {
+      keep(binding, owner.get());
+      return;
+    }
+    // Another connection has brought the owner meanwhile, and holds the child's keeper until the
+    // child is bound there too.
+    for (StreamAdapter* other = parent->adapters_; other; other = other->nextOfEntity_) {
+      if (other != owner.get() && other->notesChanges() && other->nboAttrLogOut()) {
+        keep(binding, other);
+        break;
+      }
+    }
+  });
 }
 
 void Demuxer::closeAndThrow(std::string reason) {
@@ -165,6 +223,8 @@ void Demuxer::shutDown() noexcept {
     Ptr<StreamAdapter> const adapter = reactorDel(first->id);
     adapter->flowOutDel();
     adapter->out_ = nullptr;
+    // A keeper's id is no longer its entity's anywhere, and is not to be offered again.
+    if (adapter->keepsChanges()) adapter->entityId_ = {};
   }
   out_->in()->demuxer_ = nullptr;
 }

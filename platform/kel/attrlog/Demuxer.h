@@ -10,6 +10,7 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Kel::NboAttrLog {
 
@@ -72,12 +73,14 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
     /// A sync mode of the peer's could not be followed here, so only a new connection can make the
     /// entry synchronised.
     bool syncFailed = false;
+    /// The peer, a relay, has begun to bring the entity up to date again, and tells each change
+    /// meanwhile. Its sync modes mark and delete no members.
+    bool resynchronising = false;
   };
 
   /// What this end changes in an entity while the peer sends it whole for its first sync on this
-  /// connection: attribute numbers, each with a member's key or an empty name. It is newer than
-  /// what that sync carries.
-  using FirstSyncChanges = std::set<std::pair<AttributeId, Name>>;
+  /// connection. It is newer than what that sync carries.
+  using FirstSyncChanges = Changes;
 
   /// Demultiplexers are made by connections, which also end them with `shutDown`.
   Demuxer(Ptr<Dir> dir, std::size_t outputCapacity, Kel_BitSet adapterFlags);
@@ -153,7 +156,9 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
   void checkOpen() const {
     if (!isOpen()) throwClosed();
   }
-  /// From here on nothing is sent or applied, and no directory entry counts as synchronised.
+  /// From here on nothing is sent or applied, and no directory entry counts as synchronised. The
+  /// replicas whose state came from this connection, and their owned children, keep what changes in
+  /// them from now on, for the next connection that brings them up to date.
   void close() noexcept;
   [[noreturn]] void closeAndThrow(std::string reason);
   /// Closes the connection and lets go of every adapter.
@@ -161,6 +166,7 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
 
  private:
   friend class ListRaw<Demuxer>;
+  friend class Receiver;
   friend class Sender;
 
   bool isFree(EntityId id) const noexcept {
@@ -170,6 +176,13 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
   EntityId newId() noexcept;
   Binding& renumber(StreamAdapter& adapter);
   Binding& bind(StreamAdapter& adapter, EntityId id);
+  void keepReplicas() noexcept;
+  static bool isReference(Binding::Role role) noexcept {
+    return role == Binding::Role::Referenced || role == Binding::Role::PeerReferenced;
+  }
+  /// Gives the binding its role. An entity that either end announced because something refers to
+  /// it gets room among the `referents_`, which may throw `std::bad_alloc`.
+  void roleIs(Binding& binding, Binding::Role role);
   [[noreturn]] void throwClosed() const;
 
   Ptr<DemuxerManager> manager_;
@@ -193,6 +206,8 @@ class KEL_EXPORT Demuxer : public PtrInterface, private ListLink {
     std::size_t children = 0;  // That have one of their own.
   };
   std::unordered_map<std::uint64_t, FirstSync> firstSyncs_;
+  // What the two ends have referred to, which the keepers take over when the connection closes.
+  std::shared_ptr<std::vector<Ptr<Entity>>> referents_;
 };
 
 }  // namespace Kel::NboAttrLog

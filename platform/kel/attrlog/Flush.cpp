@@ -20,11 +20,12 @@ bool isReadOnlyRefusal(std::exception_ptr const& error) noexcept {
   }
 }
 
-// The copy here is not all of it yet: the first sync of another connection is under way.
+// The copy here is not all of it yet: the first sync of another connection is under way, or was
+// cut short.
 bool isPartial(StreamAdapter const& adapter) noexcept {
   Entity const* const entity = adapter.kelNotifierEntity();
   Ptr<Dir::Entry> const entry = entity ? Dir::entryOf(*entity) : nullptr;
-  return entry && entry->state() == Dir::Entry::State::Synchronising;
+  return entry && !entry->isComplete();
 }
 
 }  // namespace
@@ -116,6 +117,7 @@ void Sender::serve(FlowOut& flowOut, ListRaw<FlowOut>& waiting) {
 
 void Sender::endPass(StreamAdapter& adapter, FlowOut& flowOut) {
   FlowOut::Pass const ended = std::exchange(flowOut.pass_, {});
+  if (!ended.spoiled) adapter.keptPassWritten();
   // The record ends every open transaction, which would delete the members not yet sent again.
   if (Binding* const binding = demuxer_.binding(adapter);
       binding && binding->owesSync && !ended.spoiled) {
@@ -126,6 +128,7 @@ void Sender::endPass(StreamAdapter& adapter, FlowOut& flowOut) {
     }
     writeSyncMode(adapter, StreamAdapter::SyncMode::Synchronised);
     binding->owesSync = false;
+    adapter.echoesPeer_ = false;
   }
   if (!ended.earnedAnother) adapter.flowOutDel();
 }

@@ -1,8 +1,11 @@
 // How the peer's entities come into being here, enter the directory and leave it again.
 #include <kel/attrlog/Exceptions.h>
 #include <kel/attrlog/Receiver.h>
+#include <kel/attrlog/Sender.h>
 #include <kel/attrlog/StateAdapter.h>
 #include <kel/type/KelType.h>
+
+#include <algorithm>
 
 namespace Kel::NboAttrLog {
 namespace {
@@ -68,6 +71,11 @@ void Receiver::enterIntoDirectory(Ptr<Entity> const& entity, Binding& binding) {
   Ptr<Dir::Entry> const entry = dir_->entryIs(entity);
   entry->announcerIs(&binding);
   entry->stateIs(Dir::Entry::State::Synchronising);
+  entry->isCompleteIs(false);
+  // What this end changed since an earlier connection ended is newer than this sync.
+  binding.adapter->prepareToKeepChanges();
+  binding.adapter->takeKeptChanges();
+  Sender::passOnFirstSync(*entity);
 }
 
 // The binding of the object that stands for `entity` from now on, which may be an older one.
@@ -84,14 +92,37 @@ Receiver::Binding& Receiver::bindOrphan(Ptr<Entity> entity, EntityId id, bool fo
       throw AttrLogException(kept->fullName().str() + " is already on this connection");
     }
     entity = kept;
+  } else if (Ptr<Entity> reused = forDirectory ? nullptr : takeReusable(*entity)) {
+    entity = std::move(reused);
   }
   auto const adapter = entity->kelNboAttrLogSaIs(
       demuxer_.adapterFlags(), static_cast<unsigned>(StreamAdapter::SyncMode::Synchronised),
       demuxer_.out(), nullptr);
   adapter->doEntityIdIs(id, &demuxer_, true);
   Binding& binding = *demuxer_.binding(*adapter);
-  binding.role = Role::PeerReferenced;
+  demuxer_.roleIs(binding, Role::PeerReferenced);
   return binding;
+}
+
+void Receiver::reusableAdd(std::vector<Ptr<Entity>> const& referents) {
+  for (Ptr<Entity> const& entity : referents) {
+    if (std::ranges::find(reusable_, entity) == reusable_.end()) reusable_.push_back(entity);
+  }
+}
+
+// Of two that look the same, either will do: nothing here tells them apart. One in a directory is
+// known by its name there, when the peer attaches it.
+Ptr<Entity> Receiver::takeReusable(Entity const& announced) {
+  if (reusable_.empty()) [[likely]]
+    return nullptr;
+  auto const found = std::ranges::find_if(reusable_, [&](Ptr<Entity> const& entity) {
+    return isSameEntity(entity.get(), announced) && !entity->parent() &&
+           !entity->stateAdapterOn(*demuxer_.out());
+  });
+  if (found == reusable_.end()) return nullptr;
+  Ptr<Entity> reused = std::move(*found);
+  reusable_.erase(found);
+  return reused;
 }
 
 void Receiver::readRelease(EntityId id) {

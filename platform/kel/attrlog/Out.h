@@ -73,7 +73,12 @@ class KEL_EXPORT Out : public PtrInterface {
     if (count > finished_) throwRangeException("more bytes consumed than the output holds");
     finished_ -= count;
     bytes_.consume(count);
+    consumed_ += count;
   }
+  /// How far into the stream the last finished record ends, counted from the first byte.
+  std::uint64_t end() const noexcept { return consumed_ + finished_; }
+  /// How many bytes have left.
+  std::uint64_t consumed() const noexcept { return consumed_; }
 
  private:
   friend class Demuxer;
@@ -96,8 +101,9 @@ class KEL_EXPORT Out : public PtrInterface {
   void refuseRecord();
 
   Ptr<In> in_;
-  ByteQueue bytes_;               // The finished records, and behind them the open one.
-  std::size_t finished_ = 0;      // The size of the finished records.
+  ByteQueue bytes_;           // The finished records, and behind them the open one.
+  std::size_t finished_ = 0;  // The size of the finished records.
+  std::uint64_t consumed_ = 0;
   std::size_t sectionStart_ = 0;  // Of the open section's content within its record, or 0.
   std::size_t capacity_;
   bool backlogged_ = false;

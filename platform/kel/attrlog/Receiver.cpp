@@ -45,6 +45,8 @@ void Receiver::receive(std::span<std::byte const> bytes) {
     } catch (...) {
       takesError(std::current_exception());
     }
+    // Once every first sync is through, nothing is to be taken again.
+    if (!reusable_.empty() && !demuxer_.isReceivingFirstSync()) reusable_.clear();
     if (error_) {
       // This end may have lost the record, or applied half of it, and the peer will not send it
       // again.

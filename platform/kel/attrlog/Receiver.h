@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <span>
+#include <vector>
 
 namespace Kel::NboAttrLog {
 
@@ -22,6 +23,13 @@ class Receiver {
   bool takesError(std::exception_ptr const& error) noexcept;
   /// The connection no longer keeps that binding's entity current.
   static void onUnbound(Demuxer::Binding const& binding) noexcept;
+  /// The entry, in whichever directory, whose state comes from the binding. May be null.
+  static Ptr<Dir::Entry> entryOf(Demuxer::Binding const& binding) noexcept;
+  /// Entities that one end referred to on a connection that has ended, and that a replica which
+  /// this one brings up to date may still refer to. The peer's entity of the same type, name and
+  /// constructor arguments is taken to be the same object, if only one of them is: so what refers
+  /// to it stays as it is.
+  void reusableAdd(std::vector<Ptr<Entity>> const& referents);
 
  private:
   using Binding = Demuxer::Binding;
@@ -38,14 +46,15 @@ class Receiver {
   void readRelease(EntityId id);
   std::span<std::byte> nextSection(PayloadSection expected);
   Binding& bindOrphan(Ptr<Entity> entity, EntityId id, bool forDirectory);
+  /// The one of `reusable_` that stands for `announced`, which it leaves, or null.
+  Ptr<Entity> takeReusable(Entity const& announced);
   void enterIntoDirectory(Ptr<Entity> const& entity, Binding& binding);
-  /// The entry, in whichever directory, whose state comes from the binding. May be null.
-  static Ptr<Dir::Entry> entryOf(Binding const& binding) noexcept;
 
   Demuxer& demuxer_;
   In& in_;
   Ptr<Dir> dir_;
   EntityId forDirectory_;  // Named by a directory record whose orphan record is still to come.
+  std::vector<Ptr<Entity>> reusable_;
   std::exception_ptr error_;
   bool lacksMemory_ = false;  // Any of the record's errors, not only the first, was one.
   bool receiving_ = false;

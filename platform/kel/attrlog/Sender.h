@@ -17,7 +17,13 @@ class Sender {
   void detach(Entity& entity);
   void flush();
 
+  /// The entity's state is being brought up to date here again, by the first sync of a connection.
+  /// Every peer to which this end has attached it hears that its own first sync goes on until then.
+  static void passOnFirstSync(Entity& entity);
+
   bool isFlushing() const noexcept { return flushing_; }
+  /// The bindings of the entities that are to be sent again after an error.
+  ListRaw<Demuxer::Binding> const& resends() const noexcept { return resends_; }
   bool hasWork() const noexcept {
     return !scheduled_.empty() || !releases_.empty() || !resends_.empty();
   }
@@ -45,6 +51,7 @@ class Sender {
   template <class Announce>
   EntityId announce(Entity& entity, Binding::Role role, bool holdWeakly, Announce const& write);
   void writeSyncMode(StreamAdapter& adapter, StreamAdapter::SyncMode mode);
+  void resynchronise(StreamAdapter& adapter);
   void writeRelease(Binding& binding);
 
   void serve(FlowOut& flowOut, ListRaw<FlowOut>& waiting);

@@ -65,6 +65,12 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
   Ptr<Entity> const entity = kelNotifierEntity();
   if (!entity) return;
   Ptr<Demuxer> const own = streamDemuxer();
+  Demuxer::Binding* const binding = own && own->isOpen() ? own->binding(*this) : nullptr;
+  if (binding && mode == SyncMode::Synchronising && !own->firstSync(entityId()) &&
+      binding->role == Demuxer::Binding::Role::PeerAttached) {
+    resynchroniseFromRelay(*entity);
+  }
+  bool const resynchronising = binding && binding->resynchronising;
 
   // What a reactor throws stops neither the other adapters nor the entry. If this adapter's own
   // work fails, it keeps its mode, or its levels note the failure in its binding.
@@ -77,7 +83,11 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
       if (!adapter || entity != adapter->kelNotifierEntity() || !entityId().isOdd()) continue;
       error.take([&] {
         BitAnchor const changing(adapter->kel_bitSet(), Kel_BitSet::ChangingSyncMode, true);
-        adapter->syncModeIs(mode);
+        if (adapter.get() == this && resynchronising) {
+          adapter->StreamAdapter::syncModeIs(mode);  // It has every member, and marks none.
+        } else {
+          adapter->syncModeIs(mode);
+        }
       });
       if (adapter.get() == this) taken = adapter->syncMode() == mode;
     }
@@ -85,8 +95,8 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
   msgChannelModeIs(MsgChannel::Mode::SyncModeRecord);
   // The first sync is over. What this end changed meanwhile has been sent, or waits for a flush.
   if (own && mode == SyncMode::Synchronised) own->firstSyncDel(entityId());
+  if (binding && mode == SyncMode::Synchronised) binding->resynchronising = false;
   // The members that a failed mode should have marked, or deleted, may still be there.
-  Demuxer::Binding* const binding = own && own->isOpen() ? own->binding(*this) : nullptr;
   if (binding && !taken) binding->syncFailed = true;
   if (mode == SyncMode::Synchronised && taken && !(binding && binding->syncFailed)) {
     entrySynchronisedIs(*entity, own.get());
@@ -104,6 +114,24 @@ void Entity::KelNboAttrLogSa::entrySynchronisedIs(Entity const& entity, Demuxer*
   if ((own && !binding) || (entry->announcer() && entry->announcer() != binding)) return;
   entry->announcerIs(binding);
   entry->stateIs(Dir::Entry::State::Synchronised);
+  entry->isCompleteIs(true);
+  entry->keeperIs(nullptr);  // What it kept has been taken, by its own children too.
+}
+
+// The peer is a relay whose own copy is being brought up to date again. Until it says that it is
+// done, what it passes on is older than what this end changes, and the entry is not whole.
+void Entity::KelNboAttrLogSa::resynchroniseFromRelay(Entity& entity) {
+  Demuxer& demuxer = *streamDemuxer();
+  Demuxer::Binding& binding = *demuxer.binding(*this);
+  binding.resynchronising = true;
+  demuxer.firstSyncIs(entityId());
+  // What has not left here yet is newer than what the relay passes on from now on.
+  unsentChangesAddTo(*demuxer.firstSync(entityId()));
+  Ptr<Dir::Entry> const entry = Dir::entryOf(entity);
+  if (!entry || entry->announcer() != &binding) return;
+  entry->stateIs(Dir::Entry::State::Synchronising);
+  entry->isCompleteIs(false);
+  NboAttrLog::Sender::passOnFirstSync(entity);
 }
 
 }  // namespace Kel

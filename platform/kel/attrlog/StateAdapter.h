@@ -101,6 +101,7 @@ class KEL_EXPORT Entity::KelNboAttrLogSa : public StreamAdapter {
   bool prepareWithoutRoom(AttributeId id);
   void refuseUnlessExempt(AttributeId id);
   void entrySynchronisedIs(Entity const& entity, NboAttrLog::Demuxer* own);
+  void resynchroniseFromRelay(Entity& entity);
 };
 
 /// Clears the `Active` bit at the end of its scope.

@@ -122,6 +122,170 @@ void StreamAdapter::doThisOfChild(StreamAdapter& child) {
   }
 }
 
+StreamAdapter::OthersDeferScope::OthersDeferScope(StreamAdapter const& self) noexcept
+    : entity_(self.rawNotifier()), self_(self) {
+  if (!entity_) return;
+  for (StreamAdapter* other = entity_->adapters_; other; other = other->nextOfEntity_) {
+    if (other != &self_) ++other->defersAll_;
+  }
+}
+
+StreamAdapter::OthersDeferScope::~OthersDeferScope() {
+  if (!entity_) return;
+  for (StreamAdapter* other = entity_->adapters_; other; other = other->nextOfEntity_) {
+    if (other != &self_ && other->defersAll_ != 0) --other->defersAll_;
+  }
+}
+
+void StreamAdapter::prepareToKeepChanges() {
+  if (!kept_) kept_ = std::make_unique<Kept>();
+}
+
+bool StreamAdapter::keepChanges(StreamAdapter* owner) noexcept {
+  if (!kept_) return false;
+  // What has left needs nothing more; what waits in the output, or in a flow-out, never will.
+  std::erase_if(kept_->changes, [&](auto const& change) {
+    return change.second != 0 && change.second <= out_->consumed();
+  });
+  if (kept_->everythingAt != Kept::kWholePassDue && kept_->everythingAt != 0 &&
+      kept_->everythingAt <= out_->consumed()) {
+    kept_->everything = false;
+    kept_->everythingAt = 0;
+  }
+  keeping_ = true;
+  if (owner) kept_->child = std::exchange(owner->kept_->child, this);
+  // A child that is deleted meanwhile has nothing more to keep.
+  isWeakReferenceIs(true);
+  return true;
+}
+
+void StreamAdapter::adoptKeeper(StreamAdapter& earlier) noexcept {
+  if (&earlier == this || !earlier.kept_ || !kept_) return;
+  if (earlier.keepsChanges() && earlier.rawNotifier() == rawNotifier()) {
+    earlier.keeping_ = false;
+    Kept& kept = *kept_;
+    kept.everything |= earlier.kept_->everything;
+    for (auto const& [change, position] : earlier.kept_->changes) {
+      if (kept.everything) break;
+      try {
+        kept.changes.try_emplace(change, 0);
+      } catch (...) {
+        kept.everything = true;
+      }
+    }
+    if (kept.everything) kept.changes.clear();
+    if (!kept.referents) kept.referents = earlier.kept_->referents;
+  }
+  Ptr<StreamAdapter> child = std::move(earlier.kept_->child);
+  while (child) {
+    Ptr<StreamAdapter> next = std::move(child->kept_->child);
+    if (child->keepsChanges()) {
+      child->kept_->child = std::move(kept_->child);
+      kept_->child = std::move(child);
+    }
+    child = std::move(next);
+  }
+}
+
+void StreamAdapter::keptChangeIs(AttributeId id, Name const& key, std::uint64_t position,
+                                 std::size_t bound) noexcept {
+  Kept& kept = *kept_;
+  if (kept.everything) return;
+  try {
+    kept.changes.insert_or_assign({id, key}, position);
+  } catch (...) {
+    kept.everything = true;
+  }
+  if (!kept.everything && kept.changes.size() > bound && out_) {
+    std::erase_if(kept.changes, [&](auto const& change) {
+      return change.second != 0 && change.second <= out_->consumed();
+    });
+  }
+  if (kept.everything || kept.changes.size() > bound) {
+    kept.everything = true;
+    kept.changes.clear();
+  }
+}
+
+void StreamAdapter::keptChangeWrittenAt(AttributeId id, Name const& key,
+                                        std::uint64_t position) noexcept {
+  auto const found = kept_->changes.find({id, key});
+  if (found != kept_->changes.end()) found->second = position;
+}
+
+void StreamAdapter::keptCollectionWrittenAt(AttributeId id, std::uint64_t position) noexcept {
+  if (!kept_) return;
+  auto change = kept_->changes.lower_bound({id, Name()});
+  for (; change != kept_->changes.end() && change->first.first == id; ++change) {
+    change->second = position;
+  }
+}
+
+void StreamAdapter::keptPassWritten() noexcept {
+  if (kept_ && kept_->everything && kept_->everythingAt == Kept::kWholePassDue && out_) {
+    kept_->everythingAt = out_->end();
+  }
+}
+
+void StreamAdapter::unsentChangesAddTo(NboAttrLog::Changes& changes) const {
+  if (!kept_ || !out_) return;
+  if (kept_->everything) changes.emplace(NboAttrLog::kEveryAttribute, Name());
+  for (auto const& [change, position] : kept_->changes) {
+    if (position == 0 || position > out_->consumed()) changes.insert(change);
+  }
+}
+
+NboAttrLog::Changes StreamAdapter::takeChangesOf(Entity& entity, StreamAdapter const* except) {
+  NboAttrLog::Changes changes;
+  for (StreamAdapter* other = entity.adapters_; other; other = other->nextOfEntity_) {
+    if (other == except || !other->kept_) continue;
+    if (other->keepsChanges()) {
+      other->keeping_ = false;
+      if (other->kept_->everything) changes.emplace(NboAttrLog::kEveryAttribute, Name());
+      for (auto const& [change, position] : other->kept_->changes) changes.insert(change);
+      other->kept_->changes.clear();
+    } else if (Demuxer const* const demuxer = other->streamDemuxer();
+               demuxer && demuxer->isOpen()) {
+      // Its connection has broken unnoticed, since another brings the entity. What comes from now
+      // on is no change of this end's.
+      other->unsentChangesAddTo(changes);
+      other->kept_.reset();
+    }
+  }
+  return changes;
+}
+
+void StreamAdapter::takeKeptChanges() {
+  Entity* const entity = rawNotifier();
+  Demuxer* const demuxer = streamDemuxer();
+  if (!entity || !demuxer) return;
+  for (StreamAdapter* other = entity->adapters_; other; other = other->nextOfEntity_) {
+    if (other->keepsChanges() && other->kept_->referents) {
+      demuxer->receiver().reusableAdd(*other->kept_->referents);
+    }
+  }
+  // A keeper's, and those of a connection that has broken without this end knowing yet.
+  NboAttrLog::Changes const changes = takeChangesOf(*entity, this);
+  if (changes.contains({NboAttrLog::kEveryAttribute, Name()})) {
+    if (auto* const noted = demuxer->firstSyncToNote(*this)) {
+      noted->emplace(NboAttrLog::kEveryAttribute, Name());
+    }
+    // It is owed until all of it has left.
+    if (kept_) {
+      kept_->everything = true;
+      kept_->everythingAt = Kept::kWholePassDue;
+      kept_->changes.clear();
+    }
+    doThis();
+    return;
+  }
+  // Each writer notes its change as one made during the first sync, and sends it or defers it.
+  for (auto const& [id, key] : changes) {
+    Name member = key;
+    doNotification(id, &member);
+  }
+}
+
 void StreamAdapter::doEntityIdIs(EntityId const& id, Ptr<Demuxer> const& demuxer, bool unified) {
   if (!demuxer || demuxer != streamDemuxer()) return;
   demuxer->reactorIs(*this, id);

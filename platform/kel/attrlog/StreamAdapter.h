@@ -6,9 +6,24 @@
 #include <kel/attrlog/Out.h>
 #include <kel/entity/Notifiee.h>
 
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace Kel {
 
 class KelAttr;
+
+namespace NboAttrLog {
+
+/// Attributes that one end has changed in an entity: numbers, each with a member's key or an empty
+/// name. `kEveryAttribute`, which no entity has, stands for all of them.
+using Changes = std::set<std::pair<AttributeId, Name>>;
+inline constexpr AttributeId kEveryAttribute = 0;
+
+}  // namespace NboAttrLog
 
 /// The part of a state adapter that ties it to a connection: its id, its output and its flow-out.
 /// Where it would need an entity, an output, a demultiplexer or a flow-out and has none, it does
@@ -94,6 +109,60 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
   /// is 0, 1 or another entity's.
   void doEntityIdIs(EntityId const& id, Ptr<NboAttrLog::Demuxer> const& demuxer, bool unified);
 
+  /// Whether what the peer sends is written back to it: while a relay's copy is brought up to date
+  /// again, so that what the peer changed before it heard so comes back to it in its sync, over
+  /// what the relay passed on meanwhile.
+  bool echoesPeer() const noexcept { return echoesPeer_; }
+
+  /// Whether the adapter defers every change: see `OthersDeferScope`.
+  bool defersAll() const noexcept { return defersAll_ != 0; }
+  /// For its scope, the entity's adapters on other connections defer what they would write, and a
+  /// flush sends where it ends up. A record that makes a child anew deletes it first, and they pass
+  /// on only the new one.
+  class OthersDeferScope {
+   public:
+    explicit OthersDeferScope(StreamAdapter const& self) noexcept;
+    OthersDeferScope(OthersDeferScope const&) = delete;
+    OthersDeferScope& operator=(OthersDeferScope const&) = delete;
+    ~OthersDeferScope();
+
+   private:
+    Ptr<Entity> entity_;
+    StreamAdapter const& self_;
+  };
+
+  // Keeping what changes while no connection keeps the entity current.
+
+  /// Has the adapter note each change that this end makes, or passes on from another connection,
+  /// until its record has left: what has not, when the connection ends, is kept for the next. The
+  /// adapter of a replica, or of a child that has attributes of its own, is made so when it is
+  /// bound, and nothing that it notes later can fail.
+  void prepareToKeepChanges();
+  /// Whether the adapter notes changes for a connection that has ended.
+  bool keepsChanges() const noexcept { return keeping_; }
+  /// Whether the adapter notes the changes that it writes, as `prepareToKeepChanges` says.
+  bool notesChanges() const noexcept { return kept_ != nullptr; }
+  /// Notes a change of attribute `id`, or of its member `key`, whose record ends at `position` of
+  /// the stream, or is still to be written if that is 0. Past `bound` notes, or without the memory
+  /// for another, it notes that everything has changed: so they take no more room than an entity
+  /// of `bound` parts, and nothing is lost.
+  void keptChangeIs(AttributeId id, Name const& key, std::uint64_t position,
+                    std::size_t bound) noexcept;
+  /// The record of a noted change now ends at `position`, or waits again if that is 0.
+  void keptChangeWrittenAt(AttributeId id, Name const& key, std::uint64_t position) noexcept;
+  /// A collection that has been sent whole, up to `position`, carries every noted change of it.
+  void keptCollectionWrittenAt(AttributeId id, std::uint64_t position) noexcept;
+  /// A pass of the flow-out has written all that was dirty: if everything was, once that has left,
+  /// nothing more is owed for it.
+  void keptPassWritten() noexcept;
+  /// What this end has changed in `entity` that may not have reached a peer: what its keeper noted,
+  /// which the keeper no longer holds, and what adapters other than `except` noted and not sent.
+  static NboAttrLog::Changes takeChangesOf(Entity& entity, StreamAdapter const* except);
+  /// Has this adapter, which a new connection has just bound, take over what a keeper of its entity
+  /// noted. It is newer than the first sync that is under way: it is noted as changed during it,
+  /// and sent. Does nothing if the entity has no keeper.
+  void takeKeptChanges();
+
   /// Gives a child's adapter the connection's options, which the child mask does not pass on.
   void doFixChildFlags(Ptr<StreamAdapter> const& child) const;
   /// Whether a flush or a sweep may go on.
@@ -120,8 +189,36 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
   void flowOutDel() noexcept;
   void unbind() noexcept;
   void leaveEntity() noexcept;
+  /// Begins to keep changes, if it has been prepared to, and returns whether it does. A child's
+  /// keeper joins those that `owner` holds. See `Demuxer::close`.
+  bool keepChanges(StreamAdapter* owner) noexcept;
+  /// Takes over what `earlier`, a keeper of the same entity that this one replaces, still keeps:
+  /// its notes, the entities that its connection referred to, and the keepers of the children.
+  void adoptKeeper(StreamAdapter& earlier) noexcept;
+  /// Adds to `changes` each noted change that has not left yet.
+  void unsentChangesAddTo(NboAttrLog::Changes& changes) const;
+
+  struct Kept {
+    /// With the position at which each record ends, or 0.
+    std::map<std::pair<AttributeId, Name>, std::uint64_t> changes;
+    /// Stands for every attribute, in the place of `changes`.
+    bool everything = false;
+    /// Where the pass that wrote everything ends; `kWholePassDue` while it is still to come, and 0
+    /// if none is, as when the notes outgrew their room.
+    std::uint64_t everythingAt = 0;
+    static constexpr std::uint64_t kWholePassDue = ~std::uint64_t{0};
+    /// The keepers of the owner's children, one behind the other; the owner holds the first.
+    Ptr<StreamAdapter> child;
+    /// Of a replica's keeper: the entities that either end referred to on the connection that
+    /// ended.
+    std::shared_ptr<std::vector<Ptr<Entity>> const> referents;
+  };
 
   StreamAdapter* nextOfEntity_ = nullptr;
+  std::unique_ptr<Kept> kept_;
+  bool keeping_ = false;  // False once the changes have been taken.
+  bool echoesPeer_ = false;
+  std::uint8_t defersAll_ = 0;  // The scopes that want it to.
   Ptr<NboAttrLog::Out> out_;
   Ptr<NboAttrLog::FlowOut> flowOut_;
   Ptr<MsgChannel::Constrainer::KelEntry> msgChannel_;

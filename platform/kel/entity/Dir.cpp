@@ -54,6 +54,7 @@ Ptr<Entity> Dir::entryDel(Name const& name) {
   if (!removed) return nullptr;
   entries_.deleteMemberG(*removed);
   removed->stateIs(Entry::State::Local);
+  removed->keeperIs(nullptr);  // No connection will bring it up to date in this directory.
   removed->ptr()->parentIs(nullptr);
   return removed->ptr();
 }

@@ -36,10 +36,22 @@ class KEL_EXPORT Dir : public Entity {
     void const* announcer() const noexcept { return announcer_; }
     void announcerIs(void const* announcer) noexcept { announcer_ = announcer; }
 
+    /// Whether the entity here is all that its source had: false from an announcement until a
+    /// connection has sent all of it, even if that connection has ended meanwhile.
+    bool isComplete() const noexcept { return complete_; }
+    void isCompleteIs(bool complete) noexcept { complete_ = complete; }
+
+    /// Notes what this end changes in the entity once the connection from which its state came has
+    /// ended, until the next one has brought it up to date. Null while there is no such thing.
+    Ptr<PtrInterface> const& keeper() const noexcept { return keeper_; }
+    void keeperIs(Ptr<PtrInterface> keeper) noexcept { keeper_ = std::move(keeper); }
+
    private:
     Ptr<Entity> entity_;
+    Ptr<PtrInterface> keeper_;  // Declared behind the entity, so that it goes first.
     void const* announcer_ = nullptr;
     State state_ = State::Local;
+    bool complete_ = true;
   };
 
   explicit Dir(Name name) noexcept : Entity(std::move(name)) {}
