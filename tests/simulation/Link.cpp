@@ -1,34 +1,25 @@
 #include <simulation/Link.h>
 
 #include <simulation/Meddlers.h>
-#include <support/Difference.h>
 
 namespace Simulation {
 
 using Testing::Connection;
 
-// The end on the writer's side, unless the root lies on the other side, and that end may.
+// The end on the writer's side, unless the root lies on the other side and has the card. Once an
+// end has attached it, that end alone, until it lets go of it.
 bool Link::feeds(End const& end, Entity const& entity) const {
   std::string const name = entity->name().str();
+  if (auto const attacher = attacher_.find(name); attacher != attacher_.end()) {
+    // Unless the one that attached it has let go of it since.
+    if (attacher->second->node.dir()->entity(name)) return attacher->second == &end;
+  }
   bool const isWritersSide = isOnSideOf(end, writers_.of(name));
   bool const isRootsSide = isOnSideOf(end, writers_.rootOf(name));
   if (isWritersSide == isRootsSide) return isWritersSide;
-  return isRootsSide == mayAttachTowardsWriter(isRootsSide ? end : end.peer, name);
-}
-
-// Only where the writer loses nothing by it: where the card spreads from its root for the first
-// time, before the writer has it, or where the writer is the peer and has the same card.
-// Connection.h: "What this end changes in its replica while its link is down, or before a new
-// connection has announced the entity again, is undone by the next first sync". So only the writer
-// itself hears a first sync that comes towards it while it changes the card, and nothing that the
-// sync brings crosses the writer's changes at another node.
-bool Link::mayAttachTowardsWriter(End const& end, std::string const& name) const {
-  auto const card = end.node.dir()->entity<Card>(name);
-  if (!card || !end.node.isComplete(*card)) return false;
-  Node const& writer = writers_.of(name);
-  auto const copy = end.peer.node.dir()->entity<Card>(name);
-  if (!writer.dir()->entity(name)) return !copy || !end.peer.node.isComplete(*copy);
-  return &end.peer.node == &writer && copy && Testing::difference(*card, *copy).empty();
+  // The root's side, which has the card, attaches it towards the writer.
+  Node const& rootsSide = isRootsSide ? end.node : end.peer.node;
+  return isRootsSide == (rootsSide.dir()->entity(name) != nullptr);
 }
 
 void Link::open(End& end, std::size_t leastCapacity, bool readOnly, bool peerReadOnly) {
@@ -82,9 +73,6 @@ void Link::reconnect() {
 
 void Link::close() {
   for (End* const end : {&near_, &far_}) {
-    for (auto const& [name, entity] : end->attached) end->peer.node.awaitEnds(name, end);
-  }
-  for (End* const end : {&near_, &far_}) {
     end->attached.clear();
     end->connection.reset();
   }
@@ -106,27 +94,17 @@ bool Link::attach(End& end, Entity const& entity) {
   if (!end.node.isComplete(*entity) && mayLackWhatPeerHas) end.node.forfeit(entity->name());
   end.connection->attach(entity);
   end.attached[name] = entity;
-  if (&writers_.of(name) == &end.peer.node) end.peer.node.awaitIs(name, &end);
+  attacher_[name] = &end;
+  end.peer.node.fedByIs(name, &end.node);
   return true;
-}
-
-// Once the peer has an adapter of its own for the card, what the writer changes goes back.
-void Link::noteAnnouncements(End const& from) {
-  Node& writer = from.peer.node;
-  for (auto const& [name, entity] : from.attached) {
-    if (!writer.awaits(name)) continue;
-    auto const card = writer.dir()->entity(entity->name());
-    if (!from.peer.connection || (card && card->stateAdapterOn(*from.peer.connection->out()))) {
-      writer.awaitEnds(name, &from);
-    }
-  }
 }
 
 void Link::detach(End& end, Entity entity) {
   note(end, "detach", entity->name().view());
-  end.peer.node.awaitEnds(entity->name().str(), &end);
   end.connection->detach(entity);
   end.attached.erase(entity->name().str());
+  attacher_.erase(entity->name().str());  // Once the peer has let go, either end may attach it.
+  end.peer.node.fedByIs(entity->name().str(), nullptr);
 }
 
 Link::Entity Link::anyAttached(End const& end) {
@@ -188,7 +166,6 @@ void Link::carry(End& from, std::size_t count) {
     Testing::Bytes const piece = Testing::take(*from.connection, nextPiece(from, count));
     count -= piece.size();
     if (!receive(from.peer, piece)) return;
-    noteAnnouncements(from);
     from.peer.node.look();
     from.peer.node.holdReferences();
   }

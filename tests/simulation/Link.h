@@ -65,7 +65,6 @@ class Link {
     return end.peer.node.towards(node) == &end.node;
   }
   bool feeds(End const& end, Entity const& entity) const;
-  bool mayAttachTowardsWriter(End const& end, std::string const& name) const;
 
   void open(End& end, std::size_t leastCapacity, bool readOnly, bool peerReadOnly);
   bool attach(End& end, Entity const& entity);
@@ -73,7 +72,6 @@ class Link {
   Entity anyAttached(End const& end);
   void flush(End& end);
   void carry(End& from, std::size_t count);
-  void noteAnnouncements(End const& from);
   std::size_t nextPiece(End& from, std::size_t limit);
   bool receive(End& end, Testing::Bytes const& piece);
   bool settle(End& end);
@@ -84,6 +82,10 @@ class Link {
   End near_;
   End far_;
   std::unique_ptr<Testing::Connection> lingering_;  // An end of an earlier connection.
+  // The end that last attached a card of that name, through every break: Connection.h, "After a
+  // break, the end that attached a card attaches it again, on the new connection, and the peer does
+  // not attach its replica back".
+  std::map<std::string, End const*> attacher_;
   bool stalled_ = false;
 };
 

@@ -57,17 +57,24 @@ class Node {
   bool isComplete(Kel::Entity const& entity) const;
   /// The node passes on another card under that name, which may lack anything.
   void forfeit(Kel::Name const& card) { forfeited_.insert(card.str()); }
-  /// Whether a first sync of that card is on its way to this node, its writer, and has not been
-  /// announced here yet. The writer leaves the card alone meanwhile, since Connection.h: "What this
-  /// end changes in its replica while its link is down, or before a new connection has announced
-  /// the entity again, is undone by the next first sync".
-  bool awaits(std::string const& card) const { return awaited_.contains(card); }
-  /// `from` stands for the end that sends the sync, and is only compared.
-  void awaitIs(std::string const& card, void const* from) { awaited_[card] = from; }
-  void awaitEnds(std::string const& card, void const* from) {
-    if (auto const awaited = awaited_.find(card);
-        awaited != awaited_.end() && awaited->second == from) {
-      awaited_.erase(awaited);
+  /// Whether the card reaches this node, its writer, through a relay: from a neighbour that has it
+  /// from another. The writer leaves it alone then, since Connection.h: "an entity that may be
+  /// changed while links break is changed at the end that attached it, or at that end's peer, and
+  /// not at an end that has it through a relay".
+  bool hasThroughARelay(std::string const& card) const {
+    Node const* const feeder = fedBy(card);
+    return feeder && feeder->fedBy(card);
+  }
+  /// The neighbour that attached the card towards this node, or null.
+  Node const* fedBy(std::string const& card) const {
+    auto const found = fedBy_.find(card);
+    return found == fedBy_.end() ? nullptr : found->second;
+  }
+  void fedByIs(std::string const& card, Node const* feeder) {
+    if (feeder) {
+      fedBy_[card] = feeder;
+    } else {
+      fedBy_.erase(card);
     }
   }
 
@@ -96,7 +103,7 @@ class Node {
   std::set<Member> heldWhenIdle_;
   std::set<Member> lost_;
   std::set<std::string> forfeited_;
-  std::map<std::string, void const*> awaited_;
+  std::map<std::string, Node const*> fedBy_;
   bool writing_ = false;
   std::function<void(Kel::Ptr<Card> const&)> onArrival_;
 };

@@ -42,8 +42,8 @@ class Workload::Scribe final : public MemberReactor {
     Card* const card = this->card();
     if (!card || card->isDying() || deedsLeft_ == 0) return;
     Node& writer = workload_.writerOf(card->name());
-    if (writer.dir()->entity(card->name()).get() != card || writer.awaits(card->name().str()) ||
-        workload_.script_.oneIn(2)) {
+    if (writer.dir()->entity(card->name()).get() != card ||
+        writer.hasThroughARelay(card->name().str()) || workload_.script_.oneIn(2)) {
       return;
     }
     --deedsLeft_;
@@ -111,7 +111,7 @@ void Workload::change() {
 
 bool Workload::change(Card& card) {
   Node& writer = writerOf(card.name());
-  if (writer.awaits(card.name().str())) return false;
+  if (writer.hasThroughARelay(card.name().str())) return false;
   Node::Writing const writing(writer);
   return script_.pick(changes_)(card);
 }
@@ -195,7 +195,7 @@ void Workload::dropFromStock() {
 void Workload::swapPins() {
   Kel::Name const name = anyCardName();
   auto const card = writerOf(name).dir()->entity<SlaveCard>(name);
-  if (!card || writerOf(name).awaits(name.str())) return;
+  if (!card || writerOf(name).hasThroughARelay(name.str())) return;
   Testing::Pin const& one = script_.pick(Testing::kPins);
   Testing::Pin const& other = script_.pick(Testing::kPins);
   note(*card, "swaps", one.name, "and", other.name);
@@ -215,7 +215,7 @@ void Workload::borrow() {
 
   auto const card = writer.dir()->entity<SlaveCard>(name);
   if (auto const gpioPin = Kel::dynamicPtrCast<GpioPin>(target);
-      card && gpioPin && !writer.awaits(name.str())) {
+      card && gpioPin && !writer.hasThroughARelay(name.str())) {
     Testing::Pin const& pin = script_.pick(Testing::kPins);
     note(*card, pin.name, nameOf(gpioPin));
     (*card.*pin.set)(gpioPin);
@@ -338,9 +338,8 @@ void Workload::defineChanges() {
 
   auto const addOrChangeFpgaPin = [this](Slave& card, Kel::Name const& key) {
     if (auto const pin = card.fpgaCrcCriticalPin(key)) {
-      // Connection.h: a first sync keeps what its receiver changes in the card's children too, "but
-      // not, on a reconnect, for a child that the sync has not brought yet". The workload keeps to
-      // cards that no first sync brings.
+      // Connection.h: "a child's own attributes are set at the end that attached the entity, or
+      // while the link is down".
       auto const entry = Kel::Dir::entryOf(card);
       if (entry && entry->state() != Kel::Dir::Entry::State::Local) return;
       note(card, key.view(), "is there: isNondestructing", !pin->isNondestructing());
