@@ -24,18 +24,29 @@ namespace Kel::NboAttrLog {
 /// reconciled. That includes the end that receives the entity's first sync, while the sync
 /// arrives: what it changes is newer than what the sync carries, so it stays, and reaches the peer.
 /// Meanwhile a collection that it would send whole waits for the end of the sync. This holds for
-/// the attributes of its owned children too, such as an FPGA pin's `isNondestructing`, but not, on
-/// a reconnect, for a child that the sync has not brought yet: that child's own records undo what
-/// this end set in it before.
+/// the attributes of its owned children too, such as an FPGA pin's `isNondestructing`, on a
+/// reconnect as well; but what an end sets in a child of a replica may still be undone while a
+/// first sync of the entity is under way, here or at an end that passes it on: so a child's own
+/// attributes are set at the end that attached the entity, or while the link is down.
+///
+/// What this end changes in its replica while the link is down, or before a new connection has
+/// announced the entity again, is newer than the next first sync too: from the moment the old
+/// connection ends, the replica's adapters note each change, and what the old one had not handed
+/// to the stream, and the next sends it and keeps it. The notes take no more room than the entity
+/// has parts. Bytes that `consume` has let go count as delivered.
 ///
 /// A peer that passes the entity on, a relay, ends this end's first sync only once its own copy
-/// is whole: while its own first sync is under way, this end's entry says `Synchronising`, and what
-/// this end changes meanwhile is newer than what the relay passes on. If the relay's own link
-/// breaks before its first sync is through, it ends this end's with the part that had arrived, and
-/// the rest follows when that link is made again. What this end changes in its
-/// replica while its link is down, or before a new connection has announced the entity again, is
-/// undone by the next first sync; and when a relay's own upstream link is made again, what this
-/// end changes before the relay's new first sync is through may be crossed by what that brings.
+/// is whole: while its own first sync is under way, or its own link has broken before that sync was
+/// through, this end's entry says `Synchronising`, and what this end changes meanwhile is newer
+/// than what the relay passes on. When the relay's own upstream link is made again, it tells this
+/// end so, and the same holds until its new first sync is through. But what this end had sent just
+/// before it heard so may be crossed by what the relay passes on: so an entity that may be changed
+/// while links break is changed at the end that attached it, or at that end's peer, and not at an
+/// end that has it through a relay.
+///
+/// On a new connection, an entity that the replica referred to is taken again for the peer's entity
+/// of the same type, name and constructor arguments, and the FPGA pins built on it stay as they
+/// are. Where none matches, the entity arrives as a new object.
 ///
 /// A collection's `…Notify` of a key under which it holds nothing says so to the peer, as a
 /// deletion would.
@@ -67,12 +78,11 @@ class KEL_EXPORT Connection {
   Connection(Connection const&) = delete;
   Connection& operator=(Connection const&) = delete;
   /// Leaves the entities as they are, and those of the peer in the directory, where a new
-  /// connection will bring the same objects up to date. Once that has begun, the old one must be
-  /// given no more bytes: its records would undo newer ones.
+  /// connection will bring the same objects up to date, with what this end changed meanwhile. Once
+  /// that has begun, the old one must be given no more bytes: its records would undo newer ones.
   ///
-  /// On the new one, entities that are only referred to arrive as new objects, and so do the FPGA
-  /// pins built on them. A card that was detached in between stays in the directory as `Local`, for
-  /// the program to remove.
+  /// A card that was detached in between stays in the directory as `Local`, for the program to
+  /// remove.
   ~Connection();
 
   /// Announces `entity` for the peer's directory, whatever the room; `flush` sends all of it, and
@@ -155,7 +165,8 @@ class KEL_EXPORT Connection {
   void receive(std::span<std::byte const> bytes);
 
   /// Whether nothing waits in the output, and nothing is deferred. A relay that owes its peer the
-  /// rest of a first sync is not idle while its own copy is still being brought up to date.
+  /// rest of a first sync is not idle while its own copy is not whole yet, even if its own link has
+  /// broken meanwhile.
   bool idle() const noexcept;
 
   /// The output, for the operations of entities and state adapters that take one. Never null.
