@@ -136,17 +136,17 @@ template <Logged Row, class Write, class... Key>
   return write(out);
 }
 
-/// The gate of an adapter that notes what this end changes until it has left, as a replica's does.
-/// A flush notes only where a change that it writes now ends.
+/// The gate of an adapter that notes what this end changes until it has left, as a replica's does,
+/// for a change that is no record's of its own connection. A flush notes only where a change that
+/// it writes now ends.
 template <Logged Row, class Write, class... Key>
 [[gnu::noinline]] Outcome passNoting(StateAdapter& adapter, Row const& row, Write const& write,
                                      Key const&... key) {
   Kel_BitSet const flags = adapter.kel_bitSet();
-  bool const isOwn = !flags.isActive();
-  if (adapter.keepsChanges()) return isOwn ? keep(adapter, row, key...) : Outcome::Ignored;
+  if (adapter.keepsChanges()) return keep(adapter, row, key...);
   Outcome const outcome = pass(adapter, row, write, key...);
   auto const* const entity = adapter.kelNotifierEntity();
-  if (!isOwn || !entity || outcome == Outcome::Ignored || !adapter.nboAttrLogOut()) return outcome;
+  if (!entity || outcome == Outcome::Ignored || !adapter.nboAttrLogOut()) return outcome;
   std::uint64_t const position = outcome == Outcome::Written ? adapter.nboAttrLogOut()->end() : 0;
   if (flags.bit(Kel_BitSet::HandlingFlowOut)) {
     adapter.keptChangeWrittenAt(row.id, Kel::Name(key...), position);
@@ -162,7 +162,8 @@ template <Logged Row, class Write, class... Key>
 Outcome throughGate(StateAdapter& adapter, Row const& row, Write const& write, Key const&... key) {
   if (isHeldOff(adapter)) return Outcome::Ignored;
   Kel::ClearIsActiveAnchor const consumeActive(adapter);
-  if (adapter.notesChanges()) [[unlikely]]
+  // What the peer sends is no change of this end's. A keeper's connection sends nothing.
+  if (adapter.notesChanges() && !adapter.kel_bitSet().isActive()) [[unlikely]]
     return passNoting(adapter, row, write, key...);
   return pass(adapter, row, write, key...);
 }
