@@ -65,12 +65,12 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
   Ptr<Entity> const entity = kelNotifierEntity();
   if (!entity) return;
   Ptr<Demuxer> const own = streamDemuxer();
-  Demuxer::Binding* const binding = own && own->isOpen() ? own->binding(*this) : nullptr;
-  if (binding && mode == SyncMode::Synchronising && !own->firstSync(entityId()) &&
-      binding->role == Demuxer::Binding::Role::PeerAttached) {
+  Demuxer::Binding const* const before = own && own->isOpen() ? own->binding(*this) : nullptr;
+  if (before && mode == SyncMode::Synchronising && !own->firstSync(entityId()) &&
+      before->role == Demuxer::Binding::Role::PeerAttached) {
     resynchroniseFromRelay(*entity);
   }
-  bool const resynchronising = binding && binding->resynchronising;
+  bool const resynchronising = before && before->resynchronising;
 
   // What a reactor throws stops neither the other adapters nor the entry. If this adapter's own
   // work fails, it keeps its mode, or its levels note the failure in its binding.
@@ -95,6 +95,8 @@ void Entity::KelNboAttrLogSa::handleSyncModeRecord(NboAttrLog::In& in) {
   msgChannelModeIs(MsgChannel::Mode::SyncModeRecord);
   // The first sync is over. What this end changed meanwhile has been sent, or waits for a flush.
   if (own && mode == SyncMode::Synchronised) own->firstSyncDel(entityId());
+  // A reactor may have closed the connection, and let go of the binding.
+  Demuxer::Binding* const binding = own && own->isOpen() ? own->binding(*this) : nullptr;
   if (binding && mode == SyncMode::Synchronised) binding->resynchronising = false;
   // The members that a failed mode should have marked, or deleted, may still be there.
   if (binding && !taken) binding->syncFailed = true;
