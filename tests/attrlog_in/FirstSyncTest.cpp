@@ -327,6 +327,75 @@ TEST(AFirstSyncThroughARelay, EndsWithTheRelaysOwnAndKeepsWhatThePeerChanged) {
   }
 }
 
+// A relay's own upstream link breaks and is made again, and the source attaches the card again. The
+// replica below the relay hears that its copy is being brought up to date again, and what it
+// changes from then on is newer than what the relay passes on of the new sync: all three keep it.
+TEST(AFirstSyncThatARelayTakesAgain, KeepsWhatThePeerChangesOnceItHearsOfIt) {
+  using Change = void (*)(Card& card);
+  std::vector<std::pair<char const*, Change>> const changes{
+      {"deletes controller PC0", [](Card& card) { card.powerControllerDel("PC0"); }},
+      {"points pinPowerGood at a new pin",
+       [](Card& card) { card.pinPowerGoodIs(makePtr<GpioPin>("G2")); }},
+      {"deletes pciFpga P0", [](Card& card) { card.pciFpgaDel("P0"); }},
+      {"deletes pin C", [](Card& card) { card.fpgaCrcCriticalPinDel("C"); }},
+      {"adds a bus", [](Card& card) { card.smbusIs("RS"); }},
+      {"sets a value", [](Card& card) { card.maxFanFailuresAllowedIs(9); }},
+  };
+  for (auto const& [changeName, change] : changes) {
+    for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
+             {"sends at once", {}},
+             {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
+             {"output of 1 byte", {.outputCapacity = 1}},
+         }) {
+      SCOPED_TRACE(std::string(changeName) + ", " + modeName);
+      Side source, relay{makePtr<Kel::Dir>("relay"), nullptr}, relayDown{relay.dir, nullptr},
+          replica;
+      auto const card = selvanePcieFabriccardFactory("fabric");
+      auto const expected = selvanePcieFabriccardFactory("fabric");
+      for (Card* const each : {card.get(), expected.get()}) {
+        fill(*each);
+        each->pinPowerGoodIs(makePtr<GpioPin>("G1"));
+      }
+      change(*expected);
+      source.connect({});
+      relay.connect({});
+      relayDown.connect(options);
+      replica.connect(options);
+      source.link->attach(card);
+      ASSERT_TRUE(carry(source, relay, kAllBytes, [] {}));
+      relayDown.link->attach(Kel::validPtr(relay.dir->entity<Card>("fabric")));
+      ASSERT_TRUE(carry(relayDown, replica, kAllBytes, [] {}));
+      auto const copy = Kel::validPtr(replica.dir->entity<Card>("fabric"));
+      ASSERT_TRUE(replica.dir->entry("fabric")->synchronised());
+
+      source.connect({});
+      relay.connect({});
+      source.link->attach(card);
+      bool changed = false;
+      // The source's bytes reach the relay 13 at a time; the replica writes once it has heard.
+      ASSERT_TRUE(carry(source, relay, 13, [&] {
+        for (relayDown.link->flush(); !relayDown.link->output().empty(); relayDown.link->flush()) {
+          replica.link->receive(take(*relayDown.link));
+        }
+        if (!changed && !replica.dir->entry("fabric")->synchronised()) {
+          change(*copy);
+          changed = true;
+        }
+      }));
+      ASSERT_TRUE(carry(relayDown, replica, kAllBytes, [] {}));
+      ASSERT_TRUE(carry(source, relay, kAllBytes, [] {}));
+      EXPECT_TRUE(changed) << "the replica never heard that its copy was being brought up to date";
+      EXPECT_EQ(difference(*expected, *card), "") << "at the source";
+      EXPECT_EQ(difference(*expected, *relay.dir->entity<Card>("fabric")), "") << "at the relay";
+      EXPECT_EQ(difference(*expected, *copy), "") << "at the replica";
+      EXPECT_TRUE(replica.dir->entry("fabric")->synchronised());
+      for (Card* const each : {card.get(), expected.get(), copy.get()}) {
+        for (auto const& pin : each->fpgaCrcCriticalPin()) pin->isNondestructingIs(false);
+      }
+    }
+  }
+}
+
 // The replica's end is the one writer. What it changes in its kept replica while the link is down,
 // or once the new link is made but before the source has announced the card again, is newer than
 // the source's next first sync: both ends keep it.
