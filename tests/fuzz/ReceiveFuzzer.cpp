@@ -127,11 +127,14 @@ class Relay {
     for (sender_.flush(); !sender_.output().empty(); sender_.flush()) carry();
   }
 
-  // Connection.h: a relay "ends this end's first sync only once its own copy is whole". While the
-  // peer's first sync of a card is still under way here, the relay owes its own peer the rest.
+  // Connection.h: a relay "ends this end's first sync only once its own copy is whole", and is "not
+  // idle while its own copy is not whole yet, even if its own link has broken meanwhile". While the
+  // peer's first sync of a card is still under way here, or was cut short, the relay owes its own
+  // peer the rest.
   bool isSynchronising(Kel::Entity const& entity) const {
     auto const entry = dir_->entry(entity.name());
-    return entry && entry->state() == Kel::Dir::Entry::State::Synchronising;
+    return entry &&
+           (entry->state() == Kel::Dir::Entry::State::Synchronising || !entry->isComplete());
   }
 
   void compare() const {
