@@ -115,13 +115,14 @@ inline Out& operator<<(Out& out, TransactToken token) {
   return out;
 }
 
-/// A `bool` or an unsigned number, in as many bytes as its type has.
-template <std::unsigned_integral T>
+/// A `bool`, or a number in as many bytes as its type has: a signed one as its unsigned
+/// counterpart, as the wire's `i32` is.
+template <std::integral T>
 Out& operator<<(Out& out, T value) {
   if constexpr (std::is_same_v<T, bool>) {
     out.nextNumberIs<std::uint8_t>(value ? 1 : 0);
   } else {
-    out.nextNumberIs(value);
+    out.nextNumberIs(static_cast<std::make_unsigned_t<T>>(value));
   }
   return out;
 }
