@@ -372,13 +372,14 @@ TEST(AFirstSyncThatARelayTakesAgain, KeepsWhatThePeerChangesOnceItHearsOfIt) {
       relay.connect({});
       source.link->attach(card);
       bool changed = false;
+      Change const changeOfThePeer = change;  // A lambda cannot take a structured binding.
       // The source's bytes reach the relay 13 at a time; the replica writes once it has heard.
       ASSERT_TRUE(carry(source, relay, 13, [&] {
         for (relayDown.link->flush(); !relayDown.link->output().empty(); relayDown.link->flush()) {
           replica.link->receive(take(*relayDown.link));
         }
         if (!changed && !replica.dir->entry("fabric")->synchronised()) {
-          change(*copy);
+          changeOfThePeer(*copy);
           changed = true;
         }
       }));
