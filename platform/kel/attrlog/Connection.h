@@ -30,10 +30,10 @@ namespace Kel::NboAttrLog {
 /// attributes are set at the end that attached the entity, or while the link is down.
 ///
 /// What this end changes in its replica while the link is down, or before a new connection has
-/// announced the entity again, is newer than the next first sync too: from the moment the old
-/// connection ends, the replica's adapters note each change, and what the old one had not handed
-/// to the stream, and the next sends it and keeps it. The notes take no more room than the entity
-/// has parts. Bytes that `consume` has let go count as delivered.
+/// announced the entity again, is newer than the next first sync too: when the old connection
+/// ends, the replica's adapters keep what it had not handed to the stream, and note each change
+/// from then on; the next connection sends all that, and both ends keep it. The notes take no more
+/// room than the entity has parts. Bytes that `consume` has let go count as delivered.
 ///
 /// A peer that passes the entity on, a relay, ends this end's first sync only once its own copy
 /// is whole: while its own first sync is under way, or its own link has broken before that sync was
