@@ -39,7 +39,11 @@ template <Collection Row>
 SweepResult sweep(AdapterFor<Row>& adapter, Row const& row) {
   // During the peer's first sync its end marker would delete there what has not come here yet; and
   // while the peer's own end marker is applied, the collection is still being made to agree.
-  if (isHeldOff(adapter) || firstSyncChanges(adapter) ||
+  if (firstSyncChanges(adapter)) [[unlikely]] {
+    if (auto const& flowOut = adapter.flowOut()) flowOut->waitForFirstSync();
+    return SweepResult::Unfinished;
+  }
+  if (isHeldOff(adapter) ||
       (!adapter.kel_bitSet().isActive() && adapter.handlingFlowInFor(row.id))) {
     return SweepResult::Unfinished;
   }

@@ -42,19 +42,24 @@ bool carry(Side& source, Side& replica, std::size_t pieceSize,
            std::function<void()> const& onPiece) {
   constexpr int kPieces = 100000;  // far more than the card takes
   int pieces = 0;
+  // False if the replica's answers do not come to an end either.
   auto const answer = [&] {
+    constexpr int kAnswers = 1000;  // far more than a piece asks for
+    int answers = 0;
     for (replica.link->flush(); !replica.link->output().empty(); replica.link->flush()) {
+      if (++answers > kAnswers) return false;
       source.link->receive(take(*replica.link));
     }
+    return true;
   };
   while (!(source.link->idle() && replica.link->idle())) {
     for (source.link->flush(); !source.link->output().empty(); source.link->flush()) {
       if (++pieces > kPieces) return false;
       replica.link->receive(take(*source.link, pieceSize));
       onPiece();
-      answer();
+      if (!answer()) return false;
     }
-    answer();
+    if (!answer()) return false;
   }
   return true;
 }
@@ -122,6 +127,15 @@ TEST(WhatTheReceivingEndChangesDuringAFirstSync, StaysThereAndReachesThePeer) {
            card->fpgaCrcCriticalPinIs("R", makePtr<GpioPin>("RG"), "south");
            card->pciFpgaIs(makePtr<PciFpga>("R"));
            card->powerControllerIs(makePtr<PowerController>("R"));
+         }
+       }},
+      // A collection waits for the end of the sync; a value that waited with it goes once.
+      {"sets a value and adds a bus once",
+       [done = false](Card& here, Card& expected) mutable {
+         if (std::exchange(done, true)) return;
+         for (Card* const card : {&here, &expected}) {
+           card->maxFanFailuresAllowedIs(9);
+           card->smbusIs("RS");
          }
        }},
       {"sets a value of each kind, a reference and a singleton once",

@@ -94,6 +94,9 @@ class KEL_EXPORT FlowOut : public PtrInterface, private ListLink {
   void earnAnotherSweep(AttributeId id) noexcept {
     if (bookmark_ && bookmark_->collection == id) bookmark_->sweepAgain = true;
   }
+  /// A collection waits for the end of the peer's first sync: until then, another pass would only
+  /// write again what this one did.
+  void waitForFirstSync() noexcept { waitsForFirstSync_ = true; }
   /// A transaction may be left open behind the place that the pass has reached, so that the end of
   /// this pass does not make the peer synchronised.
   void spoilPass() noexcept {
@@ -123,6 +126,7 @@ class KEL_EXPORT FlowOut : public PtrInterface, private ListLink {
   AttributeId attrId_ = 0;
   std::uint8_t dataBits_ = 0;
   bool beingServed_ = false;
+  bool waitsForFirstSync_ = false;
 };
 
 /// Takes the bookmark out of a flow-out.

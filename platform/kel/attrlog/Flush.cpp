@@ -88,10 +88,18 @@ void Sender::flush() {
 void Sender::serve(FlowOut& flowOut, ListRaw<FlowOut>& waiting) {
   Ptr<FlowOut> const held(&flowOut);
   Ptr<StreamAdapter> const adapter(flowOut.adapter_);
-  // A relay sends its peer the first sync of a copy that is whole, and not before.
+  // A relay sends its peer the first sync of a copy that is whole, and not before; and a collection
+  // that waits for the peer's first sync here holds back the next pass.
   if (!flowOut.pass_.begun && owesSyncOfPartialCopy(*adapter)) {
     waiting.pushBack(flowOut);
     return;
+  }
+  if (!flowOut.pass_.begun && flowOut.waitsForFirstSync_) {
+    if (demuxer_.firstSync(adapter->entityId())) {
+      waiting.pushBack(flowOut);
+      return;
+    }
+    flowOut.waitsForFirstSync_ = false;
   }
   AttributeId const start = flowOut.pass_.resumeAt;
   std::size_t const writtenBefore = out_.finished().size();
