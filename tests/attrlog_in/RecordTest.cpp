@@ -217,6 +217,8 @@ TEST(Value, OfEveryWidthIsReadMostSignificantByteFirst) {
   EXPECT_EQ(read(std::type_identity<std::uint64_t>(), u64(0x0123456789abcdef)),
             0x0123456789abcdefU);
   EXPECT_THROW(read(std::type_identity<std::uint32_t>(), u16(1)), Kel::AttrLogException);
+  // A constructor argument may be signed, and comes as its unsigned counterpart.
+  EXPECT_EQ(makePtr<Kel::NboAttrLog::In>(nullptr, u16(0xfffd))->nextSigned<std::int16_t>(), -3);
 }
 
 }  // namespace

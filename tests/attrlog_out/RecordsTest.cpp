@@ -80,7 +80,7 @@ TEST_F(Records, Address) {
       digits("0000001e a1a2a3a4a5a6a7a9 00000183 01 00000000 00000000 00 01 f10203040506 03"));
 }
 
-// A signed number keeps its width and its bits, as the wire's `i32` does, which `nextint` reads.
+// A signed number keeps its width and its bits, as the wire's `i32` does, which `nextSigned` reads.
 TEST_F(Records, SignedNumbersAsTheirUnsignedCounterpartsOfTheSameWidth) {
   writeRecord(*link.out(), {Kel::EntityId(0xa1), 600, Kel::NboAttrLog::kPayloadFields},
               std::int8_t{-2}, std::int16_t{-3}, std::int32_t{-4}, std::int64_t{5});

@@ -3,7 +3,9 @@
 
 #include <kel/attrlog/Wire.h>
 
+#include <concepts>
 #include <span>
+#include <type_traits>
 
 namespace Kel::ByteConnection {
 
@@ -15,7 +17,12 @@ class KEL_EXPORT In : public PtrInterface {
   std::uint8_t nextU8() { return next<std::uint8_t>(); }
   std::uint16_t nextU16() { return next<std::uint16_t>(); }
   std::uint32_t nextU32() { return next<std::uint32_t>(); }
-  std::int32_t nextint() { return static_cast<std::int32_t>(nextU32()); }
+  std::int32_t nextint() { return nextSigned<std::int32_t>(); }
+  /// A signed number, which the writer writes as its unsigned counterpart of the same width.
+  template <std::signed_integral T>
+  T nextSigned() {
+    return static_cast<T>(next<std::make_unsigned_t<T>>());
+  }
   String8 nextString();
   /// The bytes stay valid until the next record is shown.
   std::span<std::byte const> nextBytes(std::size_t count) {
