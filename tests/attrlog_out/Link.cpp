@@ -1,5 +1,6 @@
 #include "Link.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -37,6 +38,27 @@ std::string hex(std::span<std::byte const> bytes) {
     digits += "0123456789abcdef"[std::to_integer<unsigned>(byte) % 16];
   }
   return digits;
+}
+
+testing::AssertionResult sameLines(char const* actualExpression, char const* /*expectedExpression*/,
+                                   Lines const& actual, Lines const& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  auto const quoted = [](Lines const& lines, std::size_t index) {
+    return index < lines.size() ? '"' + lines[index] + '"' : std::string("nothing");
+  };
+  auto const whole = [&](Lines const& lines) {
+    std::string text;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+      text += (index == 0 ? "" : ", ") + quoted(lines, index);
+    }
+    return text;
+  };
+  auto const first =
+      static_cast<std::size_t>(std::ranges::mismatch(actual, expected).in1 - actual.begin());
+  return testing::AssertionFailure()
+         << actualExpression << " differs first at line " << first
+         << ", counted from 0: " << quoted(actual, first) << " where " << quoted(expected, first)
+         << " is expected\n  Which is: " << whole(actual) << "\n  Expected: " << whole(expected);
 }
 
 Link::Link(Options const& options) : Connection(makePtr<Kel::Dir>("local"), options) {}

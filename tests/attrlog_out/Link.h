@@ -73,6 +73,11 @@ struct ForeignPin {
 
 std::string hex(std::span<std::byte const> bytes);
 
+/// For `EXPECT_LINES`: a failure shows both lists whole, which gtest would cut short, and the first
+/// place where they differ.
+testing::AssertionResult sameLines(char const* actualExpression, char const* expectedExpression,
+                                   Lines const& actual, Lines const& expected);
+
 /// The keys of a collection, in the order of a sweep.
 template <class Collection>
 Lines keysOf(Collection const& collection) {
@@ -89,4 +94,5 @@ auto throwsWith(std::string const& text) {
 }  // namespace Testing
 
 /// Expects exactly these lines, in this order.
-#define EXPECT_LINES(actual, ...) EXPECT_EQ(actual, (::Testing::Lines{__VA_ARGS__}))
+#define EXPECT_LINES(actual, ...) \
+  EXPECT_PRED_FORMAT2(::Testing::sameLines, actual, (::Testing::Lines{__VA_ARGS__}))
