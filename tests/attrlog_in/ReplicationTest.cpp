@@ -287,7 +287,8 @@ void forEachTypeWithArguments(Visit const& visit) {
         using Member = typename Row::Member;
         if constexpr (!std::is_same_v<ArgumentsOf<Member>, NoArguments>) {
           SCOPED_TRACE(Member::_fwkType()->name().view());
-          visit(std::type_identity<Member>());
+          // An exception that left the test body would not name the type.
+          EXPECT_NO_THROW(visit(std::type_identity<Member>()));
         }
       }
     });
