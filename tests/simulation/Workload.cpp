@@ -338,10 +338,10 @@ void Workload::defineChanges() {
 
   auto const addOrChangeFpgaPin = [this](Slave& card, Kel::Name const& key) {
     if (auto const pin = card.fpgaCrcCriticalPin(key)) {
-      // Connection.h: "a child's own attributes are set at the end that attached the entity, or
-      // while the link is down".
+      // Connection.h: "a child's own attributes are set at the end that attached the entity". A
+      // replica is either bound to a connection or kept for the next.
       auto const entry = Kel::Dir::entryOf(card);
-      if (entry && entry->state() != Kel::Dir::Entry::State::Local) return;
+      if (entry && (entry->state() != Kel::Dir::Entry::State::Local || entry->keeper())) return;
       note(card, key.view(), "is there: isNondestructing", !pin->isNondestructing());
       return pin->isNondestructingIs(!pin->isNondestructing());
     }

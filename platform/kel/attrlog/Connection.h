@@ -25,9 +25,10 @@ namespace Kel::NboAttrLog {
 /// arrives: what it changes is newer than what the sync carries, so it stays, and reaches the peer.
 /// Meanwhile a collection that it would send whole waits for the end of the sync. This holds for
 /// the attributes of its owned children too, such as an FPGA pin's `isNondestructing`, on a
-/// reconnect as well; but what an end sets in a child of a replica may still be undone while a
-/// first sync of the entity is under way, here or at an end that passes it on: so a child's own
-/// attributes are set at the end that attached the entity, or while the link is down.
+/// reconnect as well; but what an end sets in a child of a replica may still be undone, while a
+/// first sync of the entity is under way here or at an end that passes it on, or by the next first
+/// sync when it was set while the link was down: so a child's own attributes are set at the end that
+/// attached the entity.
 ///
 /// What this end changes in its replica while the link is down, or before a new connection has
 /// announced the entity again, is newer than the next first sync too: when the old connection
