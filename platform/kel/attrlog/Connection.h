@@ -27,8 +27,8 @@ namespace Kel::NboAttrLog {
 /// the attributes of its owned children too, such as an FPGA pin's `isNondestructing`, on a
 /// reconnect as well; but what an end sets in a child of a replica may still be undone, while a
 /// first sync of the entity is under way here or at an end that passes it on, or by the next first
-/// sync when it was set while the link was down: so a child's own attributes are set at the end that
-/// attached the entity.
+/// sync when it was set while the link was down: so a child's own attributes are set at the end
+/// that attached the entity.
 ///
 /// What this end changes in its replica while the link is down, or before a new connection has
 /// announced the entity again, is newer than the next first sync too: when the old connection
