@@ -461,6 +461,58 @@ TEST(WhatTheOneWriterChangedWhileItsLinkWasDown, StaysAtBothEndsOnceTheLinkHeals
   }
 }
 
+// The replica's end was the writer, and changed more at once than its notes have room for. Once all
+// of it has left, the source is the one writer, and changes the card while the link is down: the
+// next first sync owes the source's change to neither end, whether or not the replica's end
+// noticed that the link broke.
+TEST(WhatAFormerWriterSentBeforeTheLinkBroke, IsNoChangeOfTheNextFirstSync) {
+  using Change = void (*)(Card& card);
+  std::vector<std::pair<char const*, Change>> const changes{
+      {"sets a value", [](Card& card) { card.maxFanFailuresAllowedIs(9); }},
+      {"deletes a bus", [](Card& card) { card.smbusDel("S2"); }},
+  };
+  for (auto const& [changeName, change] : changes) {
+    for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
+             {"sends at once", {}},
+             {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
+             {"output of 1 byte", {.outputCapacity = 1}},
+         }) {
+      for (bool const noticed : {true, false}) {
+        SCOPED_TRACE(std::string(changeName) + ", " + modeName +
+                     (noticed ? "" : ", the replica's end does not notice the break"));
+        Side source, replica;
+        auto const card = selvanePcieFabriccardFactory("fabric");
+        auto const expected = selvanePcieFabriccardFactory("fabric");
+        fill(*card);
+        fill(*expected);
+        source.connect({});
+        replica.connect(options);
+        source.link->attach(card);
+        ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+        auto const copy = Kel::validPtr(replica.dir->entity<Card>("fabric"));
+        for (int i = 0; i < 100; ++i) {
+          copy->smbusIs("R" + std::to_string(i));
+          copy->smbusDel("R" + std::to_string(i));
+        }
+        ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+
+        source.link.reset();
+        // Until the new connection brings the card, the old one is open there.
+        auto const broken = noticed ? nullptr : std::move(replica.link);
+        replica.link.reset();
+        change(*card);
+        change(*expected);
+        source.connect({});
+        replica.connect(options);
+        source.link->attach(card);
+        ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+        EXPECT_EQ(difference(*expected, *card), "") << "at the writer";
+        EXPECT_EQ(difference(*expected, *copy), "") << "at the replica";
+      }
+    }
+  }
+}
+
 // A reconnect's first sync makes the replica's pin C anew, on another FPGA, and a reactor there
 // answers the deletion. What it says of C is newer than the record, and both ends keep to it.
 TEST(WhatTheReceivingEndSaysOfAPinThatTheSyncMakesAnew, HasTheLastWordAtBothEnds) {

@@ -147,8 +147,7 @@ bool StreamAdapter::keepChanges(StreamAdapter* owner) noexcept {
   std::erase_if(kept_->changes, [&](auto const& change) {
     return change.second != 0 && change.second <= out_->consumed();
   });
-  if (kept_->everythingAt != Kept::kWholePassDue && kept_->everythingAt != 0 &&
-      kept_->everythingAt <= out_->consumed()) {
+  if (kept_->hasLeft(out_->consumed())) {
     kept_->everything = false;
     kept_->everythingAt = 0;
   }
@@ -190,7 +189,10 @@ void StreamAdapter::adoptKeeper(StreamAdapter& earlier) noexcept {
 void StreamAdapter::keptChangeIs(AttributeId id, Name const& key, std::uint64_t position,
                                  std::size_t bound) noexcept {
   Kept& kept = *kept_;
-  if (kept.everything) return;
+  if (kept.everything) {
+    kept.everythingAt = Kept::owedUntil(kept.everythingAt, position);
+    return;
+  }
   try {
     kept.changes.insert_or_assign({id, key}, position);
   } catch (...) {
@@ -202,7 +204,12 @@ void StreamAdapter::keptChangeIs(AttributeId id, Name const& key, std::uint64_t 
     });
   }
   if (kept.everything || kept.changes.size() > bound) {
+    // Everything is owed until the last of what the notes stood for has left.
     kept.everything = true;
+    kept.everythingAt = Kept::owedUntil(kept.everythingAt, position);
+    for (auto const& change : kept.changes) {
+      kept.everythingAt = Kept::owedUntil(kept.everythingAt, change.second);
+    }
     kept.changes.clear();
   }
 }
@@ -229,7 +236,9 @@ void StreamAdapter::keptPassWritten() noexcept {
 
 void StreamAdapter::unsentChangesAddTo(NboAttrLog::Changes& changes) const {
   if (!kept_ || !out_) return;
-  if (kept_->everything) changes.emplace(NboAttrLog::kEveryAttribute, Name());
+  if (kept_->everything && !kept_->hasLeft(out_->consumed())) {
+    changes.emplace(NboAttrLog::kEveryAttribute, Name());
+  }
   for (auto const& [change, position] : kept_->changes) {
     if (position == 0 || position > out_->consumed()) changes.insert(change);
   }

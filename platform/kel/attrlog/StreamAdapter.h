@@ -6,6 +6,7 @@
 #include <kel/attrlog/Out.h>
 #include <kel/entity/Notifiee.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -203,10 +204,19 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
     std::map<std::pair<AttributeId, Name>, std::uint64_t> changes;
     /// Stands for every attribute, in the place of `changes`.
     bool everything = false;
-    /// Where the pass that wrote everything ends; `kWholePassDue` while it is still to come, and 0
-    /// if none is, as when the notes outgrew their room.
+    /// Where the last record of what `everything` stands for ends; `kWholePassDue` while a pass of
+    /// the flow-out is still to write some of it.
     std::uint64_t everythingAt = 0;
     static constexpr std::uint64_t kWholePassDue = ~std::uint64_t{0};
+    /// `at`, once a change whose record ends at `position`, or waits if that is 0, is owed too.
+    static std::uint64_t owedUntil(std::uint64_t at, std::uint64_t position) noexcept {
+      return at == kWholePassDue || position == 0 ? kWholePassDue : std::max(at, position);
+    }
+    /// Whether all that `everything` stands for has left, once the stream is consumed up to
+    /// `consumed`.
+    bool hasLeft(std::uint64_t consumed) const noexcept {
+      return everythingAt != kWholePassDue && everythingAt != 0 && everythingAt <= consumed;
+    }
     /// The keepers of the owner's children, one behind the other; the owner holds the first.
     Ptr<StreamAdapter> child;
     /// Of a replica's keeper: the entities that either end referred to on the connection that
