@@ -123,6 +123,11 @@ template <Logged Row, class Write, class... Key>
   noteFirstSyncChange(adapter, out, row, key...);
   if (adapter.defersAll()) [[unlikely]] {
     scheduleFlowOut(adapter);
+    // A flush that runs meanwhile, from a reactor, has not written all that was dirty.
+    if (auto const& flowOut = adapter.flowOut();
+        flowOut && adapter.kel_bitSet().bit(Kel_BitSet::HandlingFlowOut)) {
+      flowOut->spoilPass();
+    }
     return defer(adapter, row);
   }
   if (adapter.kel_bitSet().bit(Kel_BitSet::WriterDecides)) {

@@ -341,6 +341,57 @@ TEST(AFirstSyncThroughARelay, EndsWithTheRelaysOwnAndKeepsWhatThePeerChanged) {
   }
 }
 
+// The relay makes its standby domain anew, as the source did, and a reactor there flushes the link
+// below while the old domain is being deleted. The relay's other connections defer the domain
+// meanwhile, so the pass of that flush, wherever the first sync below has reached, does not end
+// the peer's first sync without it.
+TEST(AFirstSyncThroughARelay, WaitsForAChildThatTheRelayMakesAnewWhileAReactorFlushes) {
+  std::size_t failed = 0;
+  std::string first;
+  constexpr std::size_t kCuts = 40;  // more records than the card takes
+  for (std::size_t cut = 0; cut < kCuts; ++cut) {
+    Side source, relay, relayDown, replica;
+    auto const card = selvanePcieFabriccardFactory("fabric");
+    fill(*card);
+    // The source's deletion and its new domain go as one record, which the relay takes for a
+    // namesake.
+    source.connect({.writerDecides = true, .forcedDeferral = true});
+    relay.connect({});
+    relayDown.connect({.outputCapacity = 1});
+    replica.connect({});
+    source.link->attach(card);
+    ASSERT_TRUE(carry(source, relay, kAllBytes, [] {}));
+    auto const copy = Kel::validPtr(relay.dir->entity<Card>("fabric"));
+    relayDown.link->attach(copy);
+    for (std::size_t record = 0; record < cut; ++record) {
+      relayDown.link->flush();
+      replica.link->receive(take(*relayDown.link));
+    }
+
+    Listener listener(copy);
+    bool flushed = false;
+    listener.reaction = [&] {
+      if (!std::exchange(flushed, true)) relayDown.link->flush();
+    };
+    card->standbyDomainDel();
+    card->standbyDomainIs("SD0", nullptr);
+    ASSERT_TRUE(carry(source, relay, kAllBytes, [] {}));
+    ASSERT_TRUE(flushed);
+    listener.reaction = nullptr;
+
+    std::string lack = "never synchronised";
+    ASSERT_TRUE(carry(relayDown, replica, kAllBytes, [&] {
+      auto const entry = replica.dir->entry("fabric");
+      if (entry && entry->synchronised() && lack == "never synchronised") {
+        lack = difference(*card, *replica.dir->entity<Card>("fabric"));
+      }
+    }));
+    if (!lack.empty() && failed++ == 0) first = "after " + std::to_string(cut) + ":\n" + lack;
+    for (auto const& pin : card->fpgaCrcCriticalPin()) pin->isNondestructingIs(false);
+  }
+  EXPECT_EQ(failed, 0U) << "at " << failed << " of " << kCuts << " cuts, first " << first;
+}
+
 // A relay's own upstream link breaks and is made again, and the source attaches the card again. The
 // replica below the relay hears that its copy is being brought up to date again, and what it
 // changes from then on is newer than what the relay passes on of the new sync: all three keep it.
