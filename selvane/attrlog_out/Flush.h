@@ -45,6 +45,11 @@ Kel::AttributeId flush(AdapterOf<Entity>& adapter, Kel::AttributeId start) {
   Kel::Ptr<Kel::NboAttrLog::FlowOut> const flowOut = adapter.flowOut();
   StateAdapter::HandlingScheduledFlowOutAnchor const handling(adapter, flowOut != nullptr);
   if (!flowOut) return 0;
+  // A relay's pass waits until its own copy is whole: it would send there what has not come yet.
+  // It resumes where it stands, and 0 would end it; no attribute has that number.
+  if (adapter.owesSyncOfPartialCopy()) [[unlikely]] {
+    return std::max(start, Kel::AttributeId{1});
+  }
   beginFlush(adapter, *flowOut);
 
   if (start < kIds.front()) {

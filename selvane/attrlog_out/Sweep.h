@@ -37,9 +37,10 @@ SweepResult sweepWithoutFlowOut(AdapterFor<Row>& adapter, Row const& row) {
 
 template <Collection Row>
 SweepResult sweep(AdapterFor<Row>& adapter, Row const& row) {
-  // During the peer's first sync its end marker would delete there what has not come here yet; and
-  // while the peer's own end marker is applied, the collection is still being made to agree.
-  if (firstSyncChanges(adapter)) [[unlikely]] {
+  // During the peer's first sync its end marker would delete there what has not come here yet, and
+  // so it would while this end's own copy is not whole; and while the peer's own end marker is
+  // applied, the collection is still being made to agree.
+  if (firstSyncChanges(adapter) || adapter.owesSyncOfPartialCopy()) [[unlikely]] {
     if (auto const& flowOut = adapter.flowOut()) flowOut->waitForFirstSync();
     return SweepResult::Unfinished;
   }
@@ -96,6 +97,8 @@ bool sweepOrDefer(AdapterFor<Row>& adapter, Row const& row) {
 template <class Entity>
 void announceChildren(AdapterOf<Entity>& adapter) {
   adapter.Kel::StreamAdapter::kelInstantiateSerialize();
+  // What has not come here yet would be deleted at the peer. The first sync announces them later.
+  if (adapter.owesSyncOfPartialCopy()) return;
   forEachRow<Entity>([&]<class Row>(Row const& row) {
     if constexpr (Row::kind == Kind::OwnedSingleton) runWriter(adapter, row);
     if constexpr (Row::kind == Kind::OwnedCollection) sweepOrDefer(adapter, row);

@@ -462,6 +462,68 @@ TEST(AFirstSyncThatARelayTakesAgain, KeepsWhatThePeerChangesOnceItHearsOfIt) {
   }
 }
 
+// The relay starts afresh, with an empty directory, and passes the card on as soon as it appears,
+// to a replica that kept its copy. Its platform has the adapter write what waits, or announce the
+// children again, at any time. What the relay has not heard of yet is no deletion: at no point does
+// the replica lack what the source holds.
+TEST(ARelayThatStartsAfresh, PassesOnItsNewCopyWithoutDeletingWhatThePeerKept) {
+  using Nudge = void (*)(Kel::StreamAdapter& adapter);
+  std::vector<std::pair<char const*, Nudge>> const nudges{
+      {"writes what waits from the pins on",
+       [](Kel::StreamAdapter& adapter) { adapter.handleAttrFlowOut(406); }},
+      {"announces the children again",
+       [](Kel::StreamAdapter& adapter) { adapter.kelInstantiateSerialize(); }},
+  };
+  for (auto const& [nudgeName, nudge] : nudges) {
+    for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
+             {"sends at once", {}},
+             {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
+             {"output of 1 byte", {.outputCapacity = 1}},
+         }) {
+      SCOPED_TRACE(std::string(nudgeName) + ", " + modeName);
+      Side source, relay{makePtr<Kel::Dir>("relay"), nullptr}, relayDown{relay.dir, nullptr},
+          replica;
+      auto const card = selvanePcieFabriccardFactory("fabric");
+      fill(*card);
+      source.connect({});
+      relay.connect({});
+      relayDown.connect(options);
+      replica.connect(options);
+      source.link->attach(card);
+      ASSERT_TRUE(carry(source, relay, kAllBytes, [] {}));
+      relayDown.link->attach(Kel::validPtr(relay.dir->entity<Card>("fabric")));
+      ASSERT_TRUE(carry(relayDown, replica, kAllBytes, [] {}));
+      auto const copy = Kel::validPtr(replica.dir->entity<Card>("fabric"));
+
+      relay.dir = relayDown.dir = makePtr<Kel::Dir>("relay");
+      source.connect({});
+      relay.connect({});
+      relayDown.connect(options);
+      replica.connect(options);
+      source.link->attach(card);
+      std::string lacked;
+      Nudge const nudgeOfThePlatform = nudge;  // A lambda cannot take a structured binding.
+      ASSERT_TRUE(carry(source, relay, 13, [&] {
+        auto const fresh = relay.dir->entity<Card>("fabric");
+        if (!fresh) return;
+        if (!fresh->kelNboAttrLogSa(relayDown.link->out())) relayDown.link->attach(fresh);
+        nudgeOfThePlatform(*fresh->kelNboAttrLogSa(relayDown.link->out()));
+        for (relayDown.link->flush(); !relayDown.link->output().empty(); relayDown.link->flush()) {
+          replica.link->receive(take(*relayDown.link));
+          std::string const lack = difference(*card, *copy);
+          if (lacked.empty() && lack.find("< ") != std::string::npos) lacked = lack;
+        }
+      }));
+      ASSERT_TRUE(carry(relayDown, replica, kAllBytes, [] {}));
+      EXPECT_EQ(lacked, "");
+      EXPECT_EQ(difference(*card, *copy), "");
+      for (Card* const each : {card.get(), copy.get()}) {
+        for (auto const& pin : each->fpgaCrcCriticalPin()) pin->isNondestructingIs(false);
+      }
+    }
+  }
+}
+
 // The replica's end is the one writer. What it changes in its kept replica while the link is down,
 // or once the new link is made but before the source has announced the card again, is newer than
 // the source's next first sync: both ends keep it.

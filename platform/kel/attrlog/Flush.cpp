@@ -90,7 +90,7 @@ void Sender::serve(FlowOut& flowOut, ListRaw<FlowOut>& waiting) {
   Ptr<StreamAdapter> const adapter(flowOut.adapter_);
   // A relay sends its peer the first sync of a copy that is whole, and not before; and a collection
   // that waits for the peer's first sync here holds back the next pass.
-  if (!flowOut.pass_.begun && owesSyncOfPartialCopy(*adapter)) {
+  if (!flowOut.pass_.begun && adapter->owesSyncOfPartialCopy()) {
     waiting.pushBack(flowOut);
     return;
   }
@@ -141,11 +141,6 @@ void Sender::endPass(StreamAdapter& adapter, FlowOut& flowOut) {
   if (!ended.earnedAnother) adapter.flowOutDel();
 }
 
-bool Sender::owesSyncOfPartialCopy(StreamAdapter const& adapter) const noexcept {
-  Binding const* const binding = demuxer_.binding(adapter);
-  return binding && binding->owesSync && isPartial(adapter);
-}
-
 // They take their turns in order, so the first that still writes is most often the first left.
 bool Sender::isWritingChildren(FlowOut& flowOut) const {
   std::vector<EntityId>& children = flowOut.children_;
@@ -182,3 +177,13 @@ void Sender::shutDown() noexcept {
 }
 
 }  // namespace Kel::NboAttrLog
+
+namespace Kel {
+
+bool StreamAdapter::owesSyncOfPartialCopy() const noexcept {
+  NboAttrLog::Demuxer* const demuxer = streamDemuxer();
+  NboAttrLog::Demuxer::Binding const* const binding = demuxer ? demuxer->binding(*this) : nullptr;
+  return binding && binding->owesSync && NboAttrLog::isPartial(*this);
+}
+
+}  // namespace Kel

@@ -56,9 +56,6 @@ class Sender {
 
   void serve(FlowOut& flowOut, ListRaw<FlowOut>& waiting);
   void endPass(StreamAdapter& adapter, FlowOut& flowOut);
-  /// Whether the adapter owes the peer sync mode 1 while its entity is still being brought up to
-  /// date here by another connection.
-  bool owesSyncOfPartialCopy(StreamAdapter const& adapter) const noexcept;
   /// Whether a child that `flowOut` has scheduled still has something to write, or to write again.
   bool isWritingChildren(FlowOut& flowOut) const;
   /// Whether the adapter of that id has something to write.

@@ -115,6 +115,11 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
   /// what the relay passed on meanwhile.
   bool echoesPeer() const noexcept { return echoesPeer_; }
 
+  /// Whether the adapter owes its peer sync mode 1 while its entity is still being brought up to
+  /// date here by another connection. Its first sync waits until the copy is whole, and nothing
+  /// that would send the entity or a collection whole, and so delete at the peer what has not come
+  /// here yet, writes meanwhile.
+  bool owesSyncOfPartialCopy() const noexcept;
   /// Whether the adapter defers every change: see `OthersDeferScope`.
   bool defersAll() const noexcept { return defersAll_ != 0; }
   /// For its scope, the entity's adapters on other connections defer what they would write, and a
