@@ -109,6 +109,34 @@ template <class Card, class Child>
   }
 }
 
+/// Whether an argument that a member holds stands for the one that a record gives: it is the same,
+/// or, as a new connection may take one kept entity for another, one of the same type, name and
+/// arguments that is only referred to, which nothing on the wire tells apart from it.
+template <class Argument>
+bool isAlike(Argument const& held, Argument const& given) {
+  if constexpr (requires { held->hasSameConstructorArguments(*given); }) {
+    if (held == given) return true;
+    return held && given && !held->parent() && !given->parent() &&
+           held->fwkType() == given->fwkType() && held->name() == given->name() &&
+           held->hasSameConstructorArguments(*given);
+  } else {
+    return held == given;
+  }
+}
+
+/// Whether `member`, during its owner's first sync, was made of arguments alike these.
+template <class Child>
+bool isMadeOfAlike(StateAdapter const& adapter, Child const* member,
+                   ArgumentsOf<Child> const& arguments) {
+  if (!member || !firstSyncChanges(adapter)) return false;
+  return std::apply(
+      [&](auto const&... held) {
+        return std::apply([&](auto const&... given) { return (isAlike(held, given) && ...); },
+                          arguments.values());
+      },
+      ArgumentsOf<Child>::of(*member).values());
+}
+
 template <class Card, class Child>
 void applyCreation(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const& row,
                    Record& record, Kel::Name const& name, ArgumentsOf<Child> const& arguments) {
@@ -120,7 +148,7 @@ void applyCreation(AdapterOf<Card>& adapter, OwnedCollection<Card, Child> const&
     try {
       findOrCreate(card, row, name, arguments);
     } catch (Kel::NameInUseException const&) {
-      sameArguments = false;
+      sameArguments = isMadeOfAlike(adapter, findMember(card, row, name), arguments);
     }
   });
   if (!sameArguments) makeAnew(adapter, row, record, name, arguments);

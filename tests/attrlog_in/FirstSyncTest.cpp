@@ -626,6 +626,43 @@ TEST(WhatAFormerWriterSentBeforeTheLinkBroke, IsNoChangeOfTheNextFirstSync) {
   }
 }
 
+// The card refers to several GPIO pins of one name, which nothing on the wire tells apart, and its
+// FPGA pins are built on them. On a reconnect the replica takes its kept ones again in the order of
+// the new announcements, which is not the order in which the old connection learnt of them: each
+// pin stays as it is, whichever look-alike it was built on.
+TEST(AReconnect, KeepsTheFpgaPinsBuiltOnLookAlikes) {
+  for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
+           {"sends at once", {}},
+           {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
+           {"output of 1 byte", {.outputCapacity = 1}},
+       }) {
+    SCOPED_TRACE(modeName);
+    Side source, replica;
+    auto const card = selvanePcieFabriccardFactory("fabric");
+    std::vector<Ptr<GpioPin>> const lookAlikes{makePtr<GpioPin>("G"), makePtr<GpioPin>("G"),
+                                               makePtr<GpioPin>("G")};
+    card->fpgaCrcCriticalPinIs("C", lookAlikes[1], "north");
+    card->fpgaCrcCriticalPinIs("D", lookAlikes[2], "south");
+    source.connect({});
+    replica.connect(options);
+    source.link->attach(card);
+    ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+    card->pinPowerGoodIs(lookAlikes[0]);  // announced before the pins on the next connection
+    ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+    auto const copy = Kel::validPtr(replica.dir->entity<Card>("fabric"));
+    std::vector<Ptr<FpgaPin>> const pins{copy->fpgaCrcCriticalPin("C"),
+                                         copy->fpgaCrcCriticalPin("D")};
+
+    source.connect({});
+    replica.connect(options);
+    source.link->attach(card);
+    ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+    EXPECT_EQ(difference(*card, *copy), "");
+    EXPECT_EQ(copy->fpgaCrcCriticalPin("C"), pins[0]) << "pin C was made anew";
+    EXPECT_EQ(copy->fpgaCrcCriticalPin("D"), pins[1]) << "pin D was made anew";
+  }
+}
+
 // A reconnect's first sync makes the replica's pin C anew, on another FPGA, and a reactor there
 // answers the deletion. What it says of C is newer than the record, and both ends keep to it.
 TEST(WhatTheReceivingEndSaysOfAPinThatTheSyncMakesAnew, HasTheLastWordAtBothEnds) {

@@ -47,7 +47,8 @@ namespace Kel::NboAttrLog {
 ///
 /// On a new connection, an entity that the replica referred to is taken again for the peer's entity
 /// of the same type, name and constructor arguments, and the FPGA pins built on it stay as they
-/// are. Where none matches, the entity arrives as a new object.
+/// are, even where several such entities are alike. Where none matches, the entity arrives as a
+/// new object.
 ///
 /// A collection's `…Notify` of a key under which it holds nothing says so to the peer, as a
 /// deletion would.
