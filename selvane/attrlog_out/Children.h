@@ -86,6 +86,10 @@ Outcome writeChild(StateAdapter& parent, Row const& row, typename Row::Member* c
       auto const adapter = announceChild(parent, row, childFlags(parent), Kel::Ptr(child),
                                          kChildSyncMode, parent.msgChannel());
       parent.doFixChildFlags(adapter);
+      // Its own records follow, and are owed until they have left, as the owner's are.
+      if (kHasOwnRecords<typename Row::Member> && parent.notesChanges()) {
+        adapter->prepareToKeepChanges();
+      }
       noteChildAsNewer(parent, *adapter, row.id, Kel::Name(key...));
       // A child that got no record still follows a parent that is being sent whole.
       if (adapter->kel_bitSet().bit(Kel_BitSet::AnnounceOnce) &&

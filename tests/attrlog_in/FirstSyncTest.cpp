@@ -626,6 +626,62 @@ TEST(WhatAFormerWriterSentBeforeTheLinkBroke, IsNoChangeOfTheNextFirstSync) {
   }
 }
 
+// The replica's end is the one writer, and makes pin C anew on another GPIO pin, which gives it the
+// default flag. The link breaks after any byte of what that writes: the pin stays as the writer
+// made it, flag and all, at both ends once the source attaches the card again.
+TEST(APinThatTheWriterMakesAnewJustBeforeTheLinkBreaks, KeepsItsOwnAttributesAtBothEnds) {
+  for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
+           {"sends at once", {}},
+           {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
+           {"output of 1 byte", {.outputCapacity = 1}},
+       }) {
+    std::size_t failed = 0, cuts = 0;
+    std::string first;
+    for (std::size_t cut = 0;; ++cut, ++cuts) {
+      Side source, replica;
+      auto const card = selvanePcieFabriccardFactory("fabric");
+      fill(*card);
+      card->fpgaCrcCriticalPin("C")->isNondestructingIs(true);
+      source.connect({});
+      replica.connect(options);
+      source.link->attach(card);
+      ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+      auto const copy = Kel::validPtr(replica.dir->entity<Card>("fabric"));
+      copy->fpgaCrcCriticalPinDel("C");
+      copy->fpgaCrcCriticalPinIs("C", makePtr<GpioPin>("G2"), "north");
+
+      std::size_t sent = 0;
+      for (replica.link->flush(); sent < cut && !replica.link->output().empty();
+           replica.link->flush(), ++sent) {
+        source.link->receive(take(*replica.link, 1));
+      }
+      bool const allSent = sent < cut;
+      source.connect({});
+      replica.connect(options);
+      source.link->attach(card);
+      ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
+      std::string problems;
+      for (auto const& [end, each] :
+           {std::pair<char const*, Card*>{"source", card.get()}, {"replica", copy.get()}}) {
+        auto const pin = each->fpgaCrcCriticalPin("C");
+        if (!pin || !pin->gpioPin() || pin->gpioPin()->name().str() != "G2" ||
+            pin->isNondestructing()) {
+          problems += std::string(end) + " has " + (pin ? "another pin C" : "no pin C") + "\n";
+        }
+      }
+      if (!problems.empty() && failed++ == 0) {
+        first = "cut after " + std::to_string(cut) + " bytes:\n" + problems;
+      }
+      for (Card* const each : {card.get(), copy.get()}) {
+        for (auto const& pin : each->fpgaCrcCriticalPin()) pin->isNondestructingIs(false);
+      }
+      if (allSent) break;
+    }
+    EXPECT_EQ(failed, 0U) << modeName << ": at " << failed << " of " << cuts << " cuts, first "
+                          << first;
+  }
+}
+
 // The card refers to several GPIO pins of one name, which nothing on the wire tells apart, and its
 // FPGA pins are built on them. On a reconnect the replica takes its kept ones again in the order of
 // the new announcements, which is not the order in which the old connection learnt of them: each
