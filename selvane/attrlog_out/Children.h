@@ -86,9 +86,10 @@ Outcome writeChild(StateAdapter& parent, Row const& row, typename Row::Member* c
       auto const adapter = announceChild(parent, row, childFlags(parent), Kel::Ptr(child),
                                          kChildSyncMode, parent.msgChannel());
       parent.doFixChildFlags(adapter);
-      // Its own records follow, and are owed until they have left, as the owner's are.
+      // Its own records follow in a whole pass of its own, and are owed until that has left, as
+      // the owner's are.
       if (kHasOwnRecords<typename Row::Member> && parent.notesChanges()) {
-        adapter->prepareToKeepChanges();
+        adapter->prepareToKeepChanges(true);
       }
       noteChildAsNewer(parent, *adapter, row.id, Kel::Name(key...));
       // A child that got no record still follows a parent that is being sent whole.

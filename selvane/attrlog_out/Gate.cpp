@@ -15,15 +15,6 @@ void noteChange(Kel::NboAttrLog::Demuxer& demuxer, StateAdapter const& adapter, 
   if (auto* const changes = demuxer.firstSyncToNote(adapter)) changes->emplace(id, key);
 }
 
-void noteOwnRecordOfChild(Kel::Entity const& child, Kel::NboAttrLog::Out const& out,
-                          std::uint64_t position) noexcept {
-  Kel::Ptr<Kel::Entity> const owner = child.parent();
-  auto const adapter = owner ? owner->stateAdapterOn(out) : nullptr;
-  if (adapter && adapter->notesChanges() && !adapter->keepsChanges()) {
-    adapter->keptChangeWrittenAt(child.parentAttrId(), child.name(), position);
-  }
-}
-
 std::size_t keptChangesBound(Kel::Entity const& entity) {
   std::size_t parts = 0;
   forEachType([&]<class Type>(std::type_identity<Type>) {

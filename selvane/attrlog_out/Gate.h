@@ -102,11 +102,6 @@ template <Logged Row, class... Key>
 /// whichever of its bases the change is of.
 std::size_t keptChangesBound(Kel::Entity const& entity);
 
-/// A record of a child's own, which ends at `position` or waits if that is 0, completes its
-/// creation: the owner's note of the child is owed until it has left too.
-void noteOwnRecordOfChild(Kel::Entity const& child, Kel::NboAttrLog::Out const& out,
-                          std::uint64_t position) noexcept;
-
 /// Notes the change in an adapter that keeps changes for the next connection. It is this end's
 /// own: no record is applied once the connection has closed.
 template <Logged Row, class... Key>
@@ -163,7 +158,6 @@ template <Logged Row, class Write, class... Key>
   } else {
     adapter.keptChangeIs(row.id, Kel::Name(key...), position, keptChangesBound(*entity));
   }
-  if (entity->isOwnedChild()) noteOwnRecordOfChild(*entity, *adapter.nboAttrLogOut(), position);
   return outcome;
 }
 

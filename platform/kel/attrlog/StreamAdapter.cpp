@@ -137,8 +137,12 @@ StreamAdapter::OthersDeferScope::~OthersDeferScope() {
   }
 }
 
-void StreamAdapter::prepareToKeepChanges() {
+void StreamAdapter::prepareToKeepChanges(bool allOwed) {
   if (!kept_) kept_ = std::make_unique<Kept>();
+  if (!allOwed) return;
+  kept_->everything = true;
+  kept_->everythingAt = Kept::kWholePassDue;
+  kept_->changes.clear();
 }
 
 bool StreamAdapter::keepChanges(StreamAdapter* owner) noexcept {

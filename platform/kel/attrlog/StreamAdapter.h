@@ -142,8 +142,9 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
   /// Has the adapter note each change that this end makes, or passes on from another connection,
   /// until its record has left: what has not, when the connection ends, is kept for the next. The
   /// adapter of a replica, or of a child that has attributes of its own, is made so when it is
-  /// bound, and nothing that it notes later can fail.
-  void prepareToKeepChanges();
+  /// bound, and nothing that it notes later can fail. With `allOwed`, everything is owed until a
+  /// whole pass has left, as for a child that this end announces, whose attributes follow.
+  void prepareToKeepChanges(bool allOwed = false);
   /// Whether the adapter notes changes for a connection that has ended.
   bool keepsChanges() const noexcept { return keeping_; }
   /// Whether the adapter notes the changes that it writes, as `prepareToKeepChanges` says.
