@@ -192,10 +192,13 @@ void Demuxer::keepReplicas() noexcept {
       keep(binding, owner.get());
       return;
     }
-    // Another connection has brought the owner meanwhile, and holds the child's keeper until the
-    // child is bound there too.
+    // Another connection is bringing the owner meanwhile, and holds the child's keeper until the
+    // child is bound there too. One that has brought it already would hold it for good, and a
+    // later connection would take its notes as newer than what has changed since.
     for (StreamAdapter* other = parent->adapters_; other; other = other->nextOfEntity_) {
-      if (other != owner.get() && other->notesChanges() && other->nboAttrLogOut()) {
+      Demuxer* const demuxer = other->streamDemuxer();
+      if (other != owner.get() && other->notesChanges() && demuxer &&
+          demuxer->firstSync(other->entityId())) {
         keep(binding, other);
         break;
       }
