@@ -17,6 +17,7 @@ class KEL_EXPORT In : public PtrInterface {
   std::uint8_t nextU8() { return next<std::uint8_t>(); }
   std::uint16_t nextU16() { return next<std::uint16_t>(); }
   std::uint32_t nextU32() { return next<std::uint32_t>(); }
+  std::uint64_t nextU64() { return next<std::uint64_t>(); }
   std::int32_t nextint() { return nextSigned<std::int32_t>(); }
   /// A signed number, which the writer writes as its unsigned counterpart of the same width.
   template <std::signed_integral T>
