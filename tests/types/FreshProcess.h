@@ -15,6 +15,8 @@
 namespace Testing {
 
 inline constexpr char const* kLibraryPath = SELVANE_LIBRARY_PATH;
+/// The library of the types that cards own or refer to, which the card library loads.
+inline constexpr char const* kSiblingsPath = SELVANE_SIBLINGS_PATH;
 
 /// In the order of their registration.
 inline constexpr std::array kTypeNames{"SelvaneCardBase",       "FpgaPin",

@@ -36,9 +36,11 @@ TEST(Loading, CardsAreCreatedByTheNameOfTheirType) {
   });
 }
 
+// Their library is loaded alone: the card library's rows register the types that they name, and
+// would hide one that the siblings' library leaves out.
 TEST(Loading, TheSiblingTypesComeWithTheLibrary) {
   inFreshProcess([] {
-    loadLibrary();
+    ASSERT_NE(dlopen(kSiblingsPath, RTLD_NOW | RTLD_LOCAL), nullptr) << dlerror();
     for (std::string const name :
          {"GpioPin", "PowerController", "PciFpga", "XilinxPartialReconfig", "Smbus::Bus",
           "Mdio::Bus", "StandbyDomain", "DaughterDomain", "MainPowerDomain"}) {
