@@ -25,6 +25,18 @@ void writeArguments(Kel::NboAttrLog::Out& /*out*/, Entity const& /*entity*/) {}
 void writeArguments(Kel::NboAttrLog::Out& out, PowerDomain const& domain);
 void writeArguments(Kel::NboAttrLog::Out& out, FpgaPin const& pin);
 
+/// Whether an entity of that class has records of its own, as an FPGA pin has.
+template <class Child>
+inline constexpr bool kHasOwnRecords = requires { Child::Attr::all; };
+
+/// Has the child write all its own attributes, in a pass of its own. Where the owner notes its
+/// changes, they are owed until that pass has left, as the owner's are.
+template <class Child>
+void followWithOwnRecords(StateAdapter& parent, AdapterOf<Child>& adapter) {
+  parent.doThisOfChild(adapter);
+  if (kHasOwnRecords<Child> && parent.notesChanges()) adapter.prepareToKeepChanges(true);
+}
+
 /// Finds or makes the child's adapter on the parent's output, and writes the creation record.
 template <Owned Row, class Child = typename Row::Member>
 Kel::Ptr<AdapterOf<Child>> announceChild(StateAdapter& parent, Row const& row, Kel_BitSet flags,
@@ -49,13 +61,9 @@ Kel::Ptr<AdapterOf<Child>> announceChild(StateAdapter& parent, Row const& row, K
     *out << adapter->entityId() << TransactToken::Close;
   });
   // Any creation record may make the child anew at the peer, so its attributes always follow.
-  parent.doThisOfChild(*adapter);
+  followWithOwnRecords<Child>(parent, *adapter);
   return adapter;
 }
-
-/// Whether an entity of that class has records of its own, as an FPGA pin has.
-template <class Child>
-inline constexpr bool kHasOwnRecords = requires { Child::Attr::all; };
 
 /// A child that this end made or changed while the peer sends its owner whole for a first sync, or
 /// while no connection kept the owner current, is newer than what that sync carries of it: its own
@@ -86,17 +94,12 @@ Outcome writeChild(StateAdapter& parent, Row const& row, typename Row::Member* c
       auto const adapter = announceChild(parent, row, childFlags(parent), Kel::Ptr(child),
                                          kChildSyncMode, parent.msgChannel());
       parent.doFixChildFlags(adapter);
-      // Its own records follow in a whole pass of its own, and are owed until that has left, as
-      // the owner's are.
-      if (kHasOwnRecords<typename Row::Member> && parent.notesChanges()) {
-        adapter->prepareToKeepChanges(true);
-      }
       noteChildAsNewer(parent, *adapter, row.id, Kel::Name(key...));
       // A child that got no record still follows a parent that is being sent whole.
       if (adapter->kel_bitSet().bit(Kel_BitSet::AnnounceOnce) &&
           (parent.syncMode() == Kel::StreamAdapter::SyncMode::Synchronising ||
            parent.kel_bitSet().bit(Kel_BitSet::HandlingFlowOut))) {
-        parent.doThisOfChild(*adapter);
+        followWithOwnRecords<typename Row::Member>(parent, *adapter);
       }
     });
   };
