@@ -193,12 +193,12 @@ void Demuxer::keepReplicas() noexcept {
       return;
     }
     // Another connection is bringing the owner meanwhile, and holds the child's keeper until the
-    // child is bound there too. One that has brought it already would hold it for good, and a
-    // later connection would take its notes as newer than what has changed since.
+    // child is bound there too. One that has brought the owner, or the child, already would hold
+    // it for good, and a later connection would take its notes as newer than what changed since.
     for (StreamAdapter* other = parent->adapters_; other; other = other->nextOfEntity_) {
       Demuxer* const demuxer = other->streamDemuxer();
       if (other != owner.get() && other->notesChanges() && demuxer &&
-          demuxer->firstSync(other->entityId())) {
+          demuxer->firstSync(other->entityId()) && !child->stateAdapterOn(*demuxer->out())) {
         keep(binding, other);
         break;
       }
