@@ -117,7 +117,10 @@ void Entity::KelNboAttrLogSa::entrySynchronisedIs(Entity const& entity, Demuxer*
   entry->announcerIs(binding);
   entry->stateIs(Dir::Entry::State::Synchronised);
   entry->isCompleteIs(true);
-  entry->keeperIs(nullptr);  // What it kept has been taken, by its own children too.
+  // What it kept has been taken, by its own children too.
+  if (auto* const keeper = dynamic_cast<StreamAdapter*>(entry->keeper().get()))
+    keeper->stopKeeping();
+  entry->keeperIs(nullptr);
 }
 
 // The peer is a relay whose own copy is being brought up to date again. Until it says that it is

@@ -299,6 +299,12 @@ void StreamAdapter::takeKeptChanges() {
   }
 }
 
+void StreamAdapter::stopKeeping() noexcept {
+  for (StreamAdapter* keeper = this; keeper && keeper->kept_; keeper = keeper->kept_->child.get()) {
+    keeper->keeping_ = false;
+  }
+}
+
 void StreamAdapter::doEntityIdIs(EntityId const& id, Ptr<Demuxer> const& demuxer, bool unified) {
   if (!demuxer || demuxer != streamDemuxer()) return;
   demuxer->reactorIs(*this, id);
