@@ -117,9 +117,12 @@ void Entity::KelNboAttrLogSa::entrySynchronisedIs(Entity const& entity, Demuxer*
   entry->announcerIs(binding);
   entry->stateIs(Dir::Entry::State::Synchronised);
   entry->isCompleteIs(true);
-  // What it kept has been taken, by its own children too.
-  if (auto* const keeper = dynamic_cast<StreamAdapter*>(entry->keeper().get()))
+  // What it kept has been taken, by its own children too; and a child that this sync did not bind
+  // needs no keeper that this adapter held for it.
+  if (auto* const keeper = dynamic_cast<StreamAdapter*>(entry->keeper().get())) {
     keeper->stopKeeping();
+  }
+  stopKeeping();
   entry->keeperIs(nullptr);
 }
 

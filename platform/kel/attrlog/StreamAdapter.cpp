@@ -303,6 +303,7 @@ void StreamAdapter::stopKeeping() noexcept {
   for (StreamAdapter* keeper = this; keeper && keeper->kept_; keeper = keeper->kept_->child.get()) {
     keeper->keeping_ = false;
   }
+  if (kept_) kept_->child = nullptr;
 }
 
 void StreamAdapter::doEntityIdIs(EntityId const& id, Ptr<Demuxer> const& demuxer, bool unified) {

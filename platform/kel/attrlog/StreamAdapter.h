@@ -169,8 +169,8 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
   /// noted. It is newer than the first sync that is under way: it is noted as changed during it,
   /// and sent. Does nothing if the entity has no keeper.
   void takeKeptChanges();
-  /// Has this keeper, and the keepers of the children that it holds, keep nothing more: its entry
-  /// is synchronised, and a connection that ended may still hold them.
+  /// Has this adapter, and the keepers of the children that it holds, keep nothing more, and lets
+  /// go of those: its entry is synchronised, and a connection that ended may still hold them.
   void stopKeeping() noexcept;
 
   /// Gives a child's adapter the connection's options, which the child mask does not pass on.
