@@ -17,6 +17,11 @@ class History {
       node->onArrivalIs([this](Kel::Ptr<Card> const& card) {
         if (script_.oneIn(2)) workload_.addScribe(card);
       });
+      // As a hub does, which passes on each card that it learns of.
+      node->onAppearanceIs([this, node](Kel::Ptr<Card> const& card) {
+        if (writers_.relaysWait() || !passesOnAtOnce_) return;
+        for (Link& link : links_) link.passOn(*node, card);
+      });
     }
   }
   ~History();
@@ -43,6 +48,7 @@ class History {
   std::array<Link, 3> links_{{{script_, writers_, source_, relay_},
                               {script_, writers_, relay_, replica_},
                               {script_, writers_, source_, mirror_}}};
+  bool const passesOnAtOnce_ = script_.oneIn(2);  // Before the rest of its first sync arrives.
 };
 
 // Each history has a mix of its own, and leaves some kinds of step out altogether: a fault that one
@@ -62,6 +68,12 @@ std::vector<History::Step> History::chooseSteps() {
     add(script_.oneOf({2, 10, 30}), [this] { workload_.swapPins(); });
     often([this] { workload_.dropFromStock(); });
     add(script_.oneOf({0, 2, 6}), [=] { anyLink().reconnect(); });
+    // The relay takes a new first sync while the replica, below it, may write.
+    seldom([this] {
+      script_.note("the relay's upstream link is made again, and writers write");
+      links_[0].reconnect();
+      for (std::size_t count = script_.anySize(2); count > 0; --count) workload_.change();
+    });
     seldom([this] { workload_.addScribe(); });
   } else {
     // These take an entity away from those downstream, where its next writer might be.
@@ -88,6 +100,12 @@ std::vector<History::Step> History::chooseSteps() {
   add(8, [=] { anyLink().connect(); });
   add(8, [=] { anyLink().attachAny(); });
   seldom([=] { anyLink().breakOff(); });
+  // All the links break, and each end attaches its cards again at once.
+  seldom([this] {
+    script_.note("all links break, and each end attaches its cards again");
+    for (Link& link : links_) link.breakOff();
+    for (Link& link : links_) link.remake();
+  });
   seldom([=] { anyLink().reannounceAny(); });
 
   seldom([this] { meddlers_.add(*script_.pick(writers_.nodes())); });
@@ -127,11 +145,17 @@ void History::settle() {
   }
   if (hasFailed()) return;
   script_.note("idle");
-  for (Node* const node : writers_.nodes()) node->checkEqualsSource();
+  for (Node* const node : writers_.nodes()) {
+    node->checkEqualsSource();
+    node->checkHoldsWhatWasWritten();
+  }
   workload_.chooseWriters();
 }
 
 void History::run() {
+  script_.note("writers roam:", writers_.roam(),
+               "relays wait for a whole card:", writers_.relaysWait(),
+               "or pass it on at once:", !writers_.relaysWait() && passesOnAtOnce_);
   std::vector<Step> const steps = chooseSteps();
   // A writer has to roam before it can refer to another's entities: more phases, and shorter ones.
   bool const roam = writers_.roam();

@@ -6,18 +6,20 @@ namespace Simulation {
 
 using Testing::Connection;
 
-// The end on the writer's side, unless the root lies on the other side and has the card. Once an
-// end has attached it, that end alone, until it lets go of it.
+// The end on the writer's side, unless the root lies on the other side, and that side has the card.
+// What the writer changed meanwhile, even while the link was broken, is newer than the sync.
 bool Link::feeds(End const& end, Entity const& entity) const {
   std::string const name = entity->name().str();
   if (auto const attacher = attacher_.find(name); attacher != attacher_.end()) {
     // Unless the one that attached it has let go of it since.
     if (attacher->second->node.dir()->entity(name)) return attacher->second == &end;
   }
+  if (writers_.relaysWait() && end.node.upstreamOf(name) && !end.node.isComplete(*entity)) {
+    return false;
+  }
   bool const isWritersSide = isOnSideOf(end, writers_.of(name));
   bool const isRootsSide = isOnSideOf(end, writers_.rootOf(name));
   if (isWritersSide == isRootsSide) return isWritersSide;
-  // The root's side, which has the card, attaches it towards the writer.
   Node const& rootsSide = isRootsSide ? end.node : end.peer.node;
   return isRootsSide == (rootsSide.dir()->entity(name) != nullptr);
 }
@@ -30,6 +32,7 @@ void Link::open(End& end, std::size_t leastCapacity, bool readOnly, bool peerRea
   note(end, "connect: capacity", options.outputCapacity, "writerDecides", options.writerDecides,
        "forcedDeferral", options.forcedDeferral, "read-only", readOnly);
   end.connection = std::make_unique<Connection>(end.node.dir(), options);
+  end.readOnly = readOnly;
   end.restOfRecord = 0;
 }
 
@@ -40,10 +43,26 @@ void Link::connect(std::size_t leastCapacity) {
   open(far_, leastCapacity, farIsReadOnly, false);
   if (script_.oneIn(3)) return;
   for (End* const end : {&near_, &far_}) {
+    for (auto const& card : entitiesIn<Card>(*end->node.dir())) attach(*end, card);
+  }
+}
+
+void Link::remake() {
+  breakOff();
+  connect(Connection::Options().outputCapacity);
+  // Connection.h: "After a break, the end that attached a card attaches it again, on the new
+  // connection, and the peer does not attach its replica back". So each end attaches again, at
+  // once, what it had attached.
+  for (End* const end : {&near_, &far_}) {
+    // Connection.h: `attach` throws "`ReadOnlyException` at a read-only end".
+    if (end->readOnly) continue;
     for (auto const& card : entitiesIn<Card>(*end->node.dir())) {
-      attach(*end, card);
+      auto const attacher = attacher_.find(card->name().str());
+      if (attacher != attacher_.end() && attacher->second == end) attach(*end, card, true);
     }
   }
+  flush(near_);
+  flush(far_);
 }
 
 void Link::breakOff() {
@@ -81,17 +100,23 @@ void Link::close() {
   far_.node.look();
 }
 
-// False if it is not for this end to attach, or if either end has done so.
-bool Link::attach(End& end, Entity const& entity) {
+// False if it is not for this end to attach, or if either end has done so. Unless `alongsidePeer`:
+// then each end may attach the card, before it has heard of the peer's attachment.
+bool Link::attach(End& end, Entity const& entity, bool alongsidePeer) {
   std::string const name = entity->name().str();
   auto const namesake = end.attached.find(name);
   bool const hasAttached = namesake != end.attached.end() && namesake->second == entity;
-  if (hasAttached || end.peer.attached.contains(name) || !feeds(end, entity)) return false;
+  if (hasAttached) return false;
+  if (!alongsidePeer && (end.peer.attached.contains(name) || !feeds(end, entity))) return false;
   if (namesake != end.attached.end()) detach(end, namesake->second);
   note(end, "attach", name);
-  // What a writer has of a card is all there is, unless the peer has more of it.
-  bool const mayLackWhatPeerHas = end.node.upstreamOf(name) || end.peer.node.dir()->entity(name);
-  if (!end.node.isComplete(*entity) && mayLackWhatPeerHas) end.node.forfeit(entity->name());
+  // What the writer has of a card is all there is, even if the peer has more of it. A relay's copy
+  // that is not whole yet is another matter: its first sync towards the peer ends only with its
+  // own.
+  bool const isWriter = !end.node.upstreamOf(name);
+  if (isWriter && !end.node.isComplete(*entity) && end.peer.node.dir()->entity(name)) {
+    end.node.forfeit(entity->name());
+  }
   end.connection->attach(entity);
   end.attached[name] = entity;
   attacher_[name] = &end;
@@ -105,6 +130,13 @@ void Link::detach(End& end, Entity entity) {
   end.attached.erase(entity->name().str());
   attacher_.erase(entity->name().str());  // Once the peer has let go, either end may attach it.
   end.peer.node.fedByIs(entity->name().str(), nullptr);
+  // Connection.h: "A card that was detached in between stays in the directory as `Local`". A copy
+  // that the peer does not have whole yet, or that what is still on its way may replace, is the
+  // peer's own from then on, and what it passes on may lack anything.
+  if (auto const entry = end.peer.node.dir()->entry(entity->name());
+      !entry || !entry->synchronised() || !end.connection->idle()) {
+    end.peer.node.forfeit(entity->name());
+  }
 }
 
 Link::Entity Link::anyAttached(End const& end) {
@@ -116,9 +148,13 @@ void Link::attachAny() {
   End& end = anyWritingEnd();
   auto const entities = entitiesIn(*end.node.dir());
   if (!isConnected() || entities.empty()) return;
-  Entity const& entity = script_.pick(entities);
-  // A relay passes a card on as soon as it appears, before it has all of it.
-  attach(end, entity);
+  attach(end, script_.pick(entities));
+}
+
+void Link::passOn(Node const& node, Kel::Ptr<Kel::Entity> const& entity) {
+  for (End* const end : {&near_, &far_}) {
+    if (&end->node == &node && end->connection) attach(*end, entity);
+  }
 }
 
 void Link::detachAny() {
@@ -220,13 +256,20 @@ bool Link::receive(End& end, Testing::Bytes const& piece) {
   return false;
 }
 
-// A connection cannot tell of what was detached while it was broken.
+// A connection cannot tell of what was detached while it was broken. What the far end attached
+// itself is no leftover.
 bool Link::removeLeftovers() {
   Node& node = far_.node;
   bool removed = false;
   for (Entity const& entity : entitiesIn(*node.dir())) {
-    if (node.dir()->entry(entity->name())->state() != Kel::Dir::Entry::State::Local) continue;
+    auto const attached = far_.attached.find(entity->name().str());
+    if (node.dir()->entry(entity->name())->state() != Kel::Dir::Entry::State::Local ||
+        (attached != far_.attached.end() && attached->second == entity)) {
+      continue;
+    }
     script_.note(node.name(), "removes", entity->name().view());
+    // What it passes on of a copy that was not whole yet is all that the peer gets of it.
+    if (!node.isComplete(*entity)) node.forfeit(entity->name());
     node.dir()->entryDel(entity->name());
     removed = true;
   }
@@ -239,9 +282,7 @@ bool Link::settle(End& end) {
   for (auto const& [name, entity] : std::map(end.attached)) {
     if (entity->parent() != end.node.dir()) detach(end, entity);
   }
-  for (Entity const& entity : entitiesIn(*end.node.dir())) {
-    busy |= attach(end, entity);
-  }
+  for (Entity const& entity : entitiesIn(*end.node.dir())) busy |= attach(end, entity);
   if (end.connection->idle()) return busy;
   flush(end);
   carry(end, Testing::kAllBytes);
@@ -255,8 +296,11 @@ bool Link::settle() {
   return busy || removeLeftovers();
 }
 
+// A far end that has attached cards itself sends their first syncs.
 void Link::checkNoEcho() {
-  if (writers_.roam() || !isConnected() || far_.connection->idle()) return;
+  if (writers_.roam() || !isConnected() || !far_.attached.empty() || far_.connection->idle()) {
+    return;
+  }
   script_.fail(far_.node.name() + std::string(": echoed a change"));
 }
 

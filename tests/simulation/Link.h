@@ -26,7 +26,12 @@ class Link {
   void breakOff();
   /// Breaks off and connects, and both ends flush all before either has heard from the other.
   void reconnect();
+  /// Breaks off and connects, and each end attaches again at once what it had attached, before it
+  /// has heard from the other.
+  void remake();
   void attachAny();
+  /// Has the node's end, if it is one of them, attach that entity at once.
+  void passOn(Node const& node, Kel::Ptr<Kel::Entity> const& entity);
   void detachAny();
   void reannounceAny();
   void flush() { flush(anyWritingEnd()); }
@@ -49,6 +54,7 @@ class Link {
     End& peer;
     std::unique_ptr<Testing::Connection> connection{};
     std::map<std::string, Entity> attached{};
+    bool readOnly = false;
 
     // The record that the stream from this end has reached.
     std::size_t restOfRecord = 0;
@@ -67,7 +73,7 @@ class Link {
   bool feeds(End const& end, Entity const& entity) const;
 
   void open(End& end, std::size_t leastCapacity, bool readOnly, bool peerReadOnly);
-  bool attach(End& end, Entity const& entity);
+  bool attach(End& end, Entity const& entity, bool alongsidePeer = false);
   void detach(End& end, Entity entity);
   Entity anyAttached(End const& end);
   void flush(End& end);

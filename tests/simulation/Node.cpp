@@ -2,8 +2,11 @@
 
 #include <support/Difference.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <ranges>
 #include <utility>
 
 namespace Simulation {
@@ -30,17 +33,28 @@ class Node::Watcher final : public MemberReactor {
   }
 
  private:
+  struct Domain {
+    std::string name;
+    void const* dir;  // Only compared.
+  };
+
   void onMember(std::string_view container, Kel::Name const& key, bool present) override {
     if (card()->isDying()) return;
     Member const member{card()->name().str(), container, key.str()};
     bool const wasPresent = present ? !present_.insert(member).second : present_.erase(member) != 0;
     bool const isFpgaPin = container == "fpgaCrcCriticalPin";
     bool const isDomain = member.key.empty();  // It is only announced again if it was replaced.
+    std::optional<Domain> const domainBefore = isDomain ? noteDomain(container) : std::nullopt;
 
     if (isFpgaPin && present && !wasPresent) {
       onNewFpgaPin(member, *slaveCard()->fpgaCrcCriticalPin(key));
     }
     bool const isWriter = !node_.upstreamOf(member.card);
+    if (isWriter && node_.writing_) {
+      node_.writtenMembers_.insert(member);
+      // A notify of a member that is there changes none of its own attributes.
+      if (!isDomain && (present != wasPresent || !present)) node_.touched_.insert(member);
+    }
     // A notify of a key that the writer lacks says so to the peers, as a deletion would. If a
     // record was making that pin anew, the writer's word is the newer.
     if (!present && !wasPresent && isWriter && node_.writing_) {
@@ -48,25 +62,67 @@ class Node::Watcher final : public MemberReactor {
       if (remaking_ && !(*remaking_ < member) && !(member < *remaking_)) remaking_.reset();
     }
     if (isDomain && present && remaking_ && remaking_->container == member.container) {
+      if (domains_[container].name != remadeDomain_) {
+        node_.fail(member.path() + " was deleted, and made anew as " + domains_[container].name);
+      }
       remaking_.reset();
     }
     if (!wasPresent || (present && !isDomain)) return;
 
-    // No directory travels, so a domain that an earlier writer made with one is replaced.
-    bool const mayBeReplaced = isDomain && present && node_.writers_.roam();
     bool const mayLose = isWriter ? node_.writing_ || node_.forfeited_.contains(member.card)
                                   : node_.upstreamMayLack(member);
-    if (!mayLose && !mayBeReplaced) {
-      // The writer's namesake takes its place at once, under its own id.
-      if ((isFpgaPin || isDomain) && !remaking_) {
-        remaking_ = member;
-      } else if (isWriter) {
-        node_.fail(member.path() + " was deleted at its writer by a record");
-      } else {
-        node_.fail(member.path() + " was deleted, though its writer held it all along");
-      }
-    }
+    if (!mayLose) checkLoss(member, isWriter, domainBefore);
     node_.lost_.insert(member);
+  }
+
+  // Of a member that this node should have kept, and which a record has deleted or replaced.
+  void checkLoss(Member const& member, bool isWriter, std::optional<Domain> const& domainBefore) {
+    bool const isDomain = member.key.empty();
+    bool const writerHasMadeIt = node_.writers_.of(member.card).writtenMembers_.contains(member);
+    auto const now = domains_.find(member.container);
+    if (isDomain && now != domains_.end()) {
+      // The writer's domain may reach a node before the one that it replaced there. And no
+      // directory travels, so a domain that an earlier writer made with one is replaced by its
+      // namesake without one.
+      bool const isNamesake = domainBefore && domainBefore->name == now->second.name;
+      if (!(writerHasMadeIt && !isWriter) &&
+          !(isNamesake && domainBefore->dir != now->second.dir)) {
+        std::string const before = domainBefore ? domainBefore->name : "none";
+        node_.fail(member.path() + " was replaced by " + now->second.name +
+                   (isWriter ? " at its writer by a record, over " : ", though its writer held ") +
+                   before + (isWriter ? "" : " all along"));
+      } else if (domainBefore) {
+        node_.replaced_.insert(member.path() + domainBefore->name);
+      }
+    } else if (member.container == "fpgaCrcCriticalPin" && !remaking_) {
+      // The writer's namesake takes its place at once, under its own id.
+      remaking_ = member;
+    } else if (isDomain && !remaking_ && domainBefore &&
+               (writerHasMadeIt || node_.hasBeenReplaced(member.path() + domainBefore->name))) {
+      // The writer made it under a name that a first sync was still to bring, or a node on the way
+      // replaced it as above: its namesake takes its place at once, under the new id.
+      remaking_ = member;
+      remadeDomain_ = domainBefore->name;
+    } else if (isWriter) {
+      node_.fail(member.path() + " was deleted at its writer by a record");
+    } else {
+      node_.fail(member.path() + " was deleted, though its writer held it all along");
+    }
+  }
+
+  // A domain as its callback leaves it: what it was before comes back.
+  std::optional<Domain> noteDomain(std::string_view container) {
+    std::optional<Domain> before;
+    if (auto const old = domains_.find(container); old != domains_.end()) {
+      before = old->second;
+      domains_.erase(old);
+    }
+    SlaveCard const& slave = *slaveCard();
+    Inventory::PowerDomain const* domain = slave.mainPowerDomain().get();
+    if (container == "standbyDomain") domain = slave.standbyDomain().get();
+    if (container == "daughterDomain") domain = slave.daughterDomain().get();
+    if (domain) domains_[container] = {domain->name().str(), domain->parentDir()};
+    return before;
   }
 
   void onNewFpgaPin(Member const& member, Inventory::FpgaPin& pin) {
@@ -88,12 +144,53 @@ class Node::Watcher final : public MemberReactor {
   Node& node_;
   std::set<Member> present_;
   std::map<Member, MadeOf> madeOf_;
+  std::map<std::string_view, Domain> domains_;
   // An FPGA pin or a domain that must come back at once: a pin on a new `gpioPin`, or either as the
   // writer made it under a name that a first sync was still to bring.
   std::optional<Member> remaking_;
+  std::string remadeDomain_;  // The name under which that domain must come back.
   bool synchronised_ = false;
   bool isComplete_;  // Made here, synchronised, or like all others when the connections were idle.
 };
+
+Node::Writing::Writing(Node& node, Card const& card)
+    : node_(node),
+      card_(card),
+      before_(Testing::factsOf(card)),
+      wasWriting_(std::exchange(node.writing_, true)) {}
+
+// A reactor's writing nests in another's, and may undo part of it: so what holds is taken from the
+// card once the outermost is done.
+Node::Writing::~Writing() {
+  auto& [card, changed] = node_.underWay_[card_.name().str()];
+  card = &card_;
+  Testing::Facts const after = Testing::factsOf(card_);
+  std::set_symmetric_difference(before_.begin(), before_.end(), after.begin(), after.end(),
+                                std::inserter(changed, changed.end()));
+  node_.writing_ = wasWriting_;
+  if (wasWriting_) return;
+  std::set<Member> const touched = std::exchange(node_.touched_, {});
+  for (auto& [name, underWay] : std::exchange(node_.underWay_, {})) {
+    Testing::Facts const now = Testing::factsOf(*underWay.first);
+    Testing::Facts& changed = underWay.second;
+    // A record that makes a member anew deletes it first, and a reactor that answers sees only
+    // what is left: a member that the writer added or took away, or notified in its absence,
+    // stands for all of its lines.
+    for (Member const& member : touched) {
+      if (member.card != name) continue;
+      std::string const prefix = std::string(member.container) + " '" + member.key + "'";
+      auto const addLinesOf = [&](auto const& lines) {
+        for (std::string const& line : lines) {
+          if (line.starts_with(prefix)) changed.insert(line);
+        }
+      };
+      addLinesOf(node_.factsWhenIdle_[name]);
+      addLinesOf(std::views::keys(node_.written_[name]));
+      addLinesOf(now);
+    }
+    for (std::string const& fact : changed) node_.written_[name][fact] = now.contains(fact);
+  }
+}
 
 Node::Node(Script& script, Writers const& writers, char const* name, Node const* towardsSource)
     : script_(script),
@@ -131,8 +228,25 @@ void Node::look() {
       seen_.emplace_back(card.get());
       bool const hasArrived = !watchers_.back()->isComplete();
       if (hasArrived && !upstreamOf(card->name().str()) && onArrival_) onArrival_(card);
+      if (hasArrived && onAppearance_) onAppearance_(card);
     }
     watcherOf(*card)->look(*dir_->entry(card->name()));
+    if (!upstreamOf(card->name().str())) checkKeepsWhatItWrote(*card);
+  }
+}
+
+// Nobody else writes, so no record may change what this writer has changed since the connections
+// were idle.
+void Node::checkKeepsWhatItWrote(Card const& card) {
+  std::string const name = card.name().str();
+  auto const written = written_.find(name);
+  if (written == written_.end() || mayLackAnyOf(name)) return;
+  Testing::Facts const facts = Testing::factsOf(card);
+  for (auto const& [fact, holds] : written->second) {
+    if (facts.contains(fact) == holds) continue;
+    fail(name + " " + fact +
+         (holds ? ", which it wrote, was undone" : ", which it took away, came back") +
+         " at its writer by a record");
   }
 }
 
@@ -159,6 +273,21 @@ bool Node::upstreamMayLack(Member const& member) const {
   return upstream && upstream->mayLack(member);
 }
 
+bool Node::hasBeenReplaced(std::string const& domain) const {
+  return std::ranges::any_of(writers_.nodes(),
+                             [&](Node const* node) { return node->replaced_.contains(domain); });
+}
+
+bool Node::mayLackAnyOf(std::string const& card) const {
+  Node const* const upstream = upstreamOf(card);
+  return forfeited_.contains(card) || (upstream && upstream->mayLackAnyOf(card));
+}
+
+bool Node::hasWritten(std::string const& card, std::string const& fact) const {
+  auto const written = written_.find(card);
+  return written != written_.end() && written->second.contains(fact);
+}
+
 void Node::checkHasAllItShould(Card const& card) {
   script_.note(name_, "has", card.name().view(), "synchronised");
   std::set<Member> const members = membersOf(card);
@@ -167,6 +296,30 @@ void Node::checkHasAllItShould(Card const& card) {
     if (member.card != card.name().view() || members.contains(member)) continue;
     if (!(&writer == this ? mayLack(member) : upstreamMayLack(member))) {
       fail("turned synchronised without " + member.path());
+    }
+  }
+  // A copy that is whole holds at least what nobody has changed since the connections were idle:
+  // the children's own attributes as well as the card's.
+  auto const whenIdle = writer.factsWhenIdle_.find(card.name().str());
+  if (whenIdle == writer.factsWhenIdle_.end() || mayLackAnyOf(card.name().str())) return;
+  Testing::Facts const facts = Testing::factsOf(card);
+  for (std::string const& fact : whenIdle->second) {
+    if (facts.contains(fact) || writer.hasWritten(card.name().str(), fact)) continue;
+    fail("turned synchronised without " + card.name().str() + " " + fact);
+  }
+}
+
+void Node::checkHoldsWhatWasWritten() {
+  for (auto const& card : entitiesIn<Card>(*dir_)) {
+    std::string const name = card->name().str();
+    Node const& writer = writers_.of(name);
+    auto const written = writer.written_.find(name);
+    if (written == writer.written_.end() || mayLackAnyOf(name)) continue;
+    Testing::Facts const facts = Testing::factsOf(*card);
+    for (auto const& [fact, holds] : written->second) {
+      if (facts.contains(fact) == holds) continue;
+      fail(name + (holds ? " lacks " : " still has ") + fact + ", which its writer " +
+           writer.name() + (holds ? " wrote" : " took away"));
     }
   }
 }
@@ -195,7 +348,14 @@ void Node::startAfresh() {
   lost_.clear();
   forfeited_.clear();
   heldWhenIdle_.clear();
-  for (auto const& card : entitiesIn<Card>(*dir_)) heldWhenIdle_.merge(membersOf(*card));
+  factsWhenIdle_.clear();
+  written_.clear();
+  writtenMembers_.clear();
+  replaced_.clear();
+  for (auto const& card : entitiesIn<Card>(*dir_)) {
+    heldWhenIdle_.merge(membersOf(*card));
+    factsWhenIdle_[card->name().str()] = Testing::factsOf(*card);
+  }
   // The connections are idle, so every copy is whole, even a writer's whose first sync was cut.
   for (auto const& watcher : watchers_) watcher->isCompleteIs();
 }

@@ -3,11 +3,13 @@
 // A replica lags behind by any amount, so "all along" means since the connections were last idle.
 // Each node remembers which members it has lost since then. Only those may be lost downstream,
 // which for each card is away from its writer. The writer itself loses only what it deletes, though
-// it may hear a first sync of the card.
+// it may hear a first sync of the card: what it wrote since then, a fact of the card or of its
+// children, stays at the writer, and is what every node holds once the connections are idle.
 #pragma once
 
 #include <simulation/Members.h>
 #include <simulation/Writers.h>
+#include <support/Difference.h>
 
 #include <functional>
 #include <list>
@@ -22,16 +24,20 @@ class Node {
   /// Also lets the cards and FPGA pins die that were left nondestructing.
   ~Node();
 
-  /// Meanwhile the node changes its cards itself, and what they lose is its own doing.
+  /// Meanwhile the node changes one of its cards itself, and what the card loses is its own
+  /// doing. What the card holds once the outermost of these ends is what it must keep, there and
+  /// at every other node, as far as this changed it.
   class Writing {
    public:
-    explicit Writing(Node& node) : node_(node), wasWriting_(std::exchange(node.writing_, true)) {}
+    Writing(Node& node, Card const& card);
     Writing(Writing const&) = delete;
     Writing& operator=(Writing const&) = delete;
-    ~Writing() { node_.writing_ = wasWriting_; }
+    ~Writing();
 
    private:
     Node& node_;
+    Card const& card_;
+    Testing::Facts before_;
     bool wasWriting_;
   };
 
@@ -44,6 +50,11 @@ class Node {
   /// Called with each card that reaches this node, its writer, from a peer.
   void onArrivalIs(std::function<void(Kel::Ptr<Card> const&)> onArrival) {
     onArrival_ = std::move(onArrival);
+  }
+  /// Called with each card that a peer begins to send to this node, at any node, as soon as it
+  /// is in the directory.
+  void onAppearanceIs(std::function<void(Kel::Ptr<Card> const&)> onAppearance) {
+    onAppearance_ = std::move(onAppearance);
   }
 
   /// Begins to watch the cards that are new, and checks those that have turned synchronised. To be
@@ -80,6 +91,8 @@ class Node {
 
   /// For when the connections are idle.
   void checkEqualsSource();
+  /// Whether each card holds what its writer wrote since the connections were last idle.
+  void checkHoldsWhatWasWritten();
   void startAfresh();
 
  private:
@@ -88,7 +101,15 @@ class Node {
   Watcher* watcherOf(Kel::Entity const& entity) const;
   bool mayLack(Member const& member) const;
   void checkHasAllItShould(Card const& card);
+  void checkKeepsWhatItWrote(Card const& card);
   bool upstreamMayLack(Member const& member) const;
+  bool mayLackAnyOf(std::string const& card) const;
+  /// Whether a node has rightly replaced that domain, given by its path and name, by a namesake
+  /// since the connections were last idle.
+  bool hasBeenReplaced(std::string const& domain) const;
+  /// Whether this node, the writer of that card, has changed that fact of it since the connections
+  /// were last idle.
+  bool hasWritten(std::string const& card, std::string const& fact) const;
   void fail(std::string const& reason) { script_.fail(name_ + (": " + reason)); }
 
   Script& script_;
@@ -104,8 +125,18 @@ class Node {
   std::set<Member> lost_;
   std::set<std::string> forfeited_;
   std::map<std::string, Node const*> fedBy_;
+  // For each card that this node writes: its facts when the connections were last idle, and since
+  // then, whether each fact that its writing changed holds.
+  std::map<std::string, Testing::Facts> factsWhenIdle_;
+  std::map<std::string, std::map<std::string, bool>> written_;
+  std::set<Member> writtenMembers_;
+  std::set<Member> touched_;        // What the writing under way added or took away, as said above.
+  std::set<std::string> replaced_;  // The domains that this node rightly replaced, as above.
+  // The facts that the writing under way has changed, by card.
+  std::map<std::string, std::pair<Card const*, Testing::Facts>> underWay_;
   bool writing_ = false;
   std::function<void(Kel::Ptr<Card> const&)> onArrival_;
+  std::function<void(Kel::Ptr<Card> const&)> onAppearance_;
 };
 
 }  // namespace Simulation

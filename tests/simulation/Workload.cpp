@@ -112,7 +112,7 @@ void Workload::change() {
 bool Workload::change(Card& card) {
   Node& writer = writerOf(card.name());
   if (writer.hasThroughARelay(card.name().str())) return false;
-  Node::Writing const writing(writer);
+  Node::Writing const writing(writer, card);
   return script_.pick(changes_)(card);
 }
 
@@ -196,6 +196,7 @@ void Workload::swapPins() {
   Kel::Name const name = anyCardName();
   auto const card = writerOf(name).dir()->entity<SlaveCard>(name);
   if (!card || writerOf(name).hasThroughARelay(name.str())) return;
+  Node::Writing const writing(writerOf(name), *card);
   Testing::Pin const& one = script_.pick(Testing::kPins);
   Testing::Pin const& other = script_.pick(Testing::kPins);
   note(*card, "swaps", one.name, "and", other.name);
@@ -206,7 +207,7 @@ void Workload::swapPins() {
 
 void Workload::borrow() {
   Kel::Name const name = anyCardName();
-  Node const& writer = writerOf(name);
+  Node& writer = writerOf(name);
   auto const targets = referencedFrom(*writer.dir());
   if (targets.empty()) return;
   auto const& target = script_.pick(targets);
@@ -216,6 +217,7 @@ void Workload::borrow() {
   auto const card = writer.dir()->entity<SlaveCard>(name);
   if (auto const gpioPin = Kel::dynamicPtrCast<GpioPin>(target);
       card && gpioPin && !writer.hasThroughARelay(name.str())) {
+    Node::Writing const writing(writer, *card);
     Testing::Pin const& pin = script_.pick(Testing::kPins);
     note(*card, pin.name, nameOf(gpioPin));
     (*card.*pin.set)(gpioPin);

@@ -24,12 +24,16 @@ class Writers {
       : script_(script),
         nodes_(std::move(nodes)),
         roam_(script.oneIn(2)),
-        holdReferences_(roam_ && script.oneIn(2)) {}
+        holdReferences_(roam_ && script.oneIn(2)),
+        relaysWait_(script.oneIn(2)) {}
 
   bool roam() const { return roam_; }
   /// Whether each node keeps alive whatever its cards have referred to. Otherwise a writer may name
   /// an entity that has died at the other end.
   bool holdReferences() const { return holdReferences_; }
+  /// Whether a node other than the writer passes on only a card that it has whole. Otherwise it may
+  /// pass on one whose first sync is still on its way to it.
+  bool relaysWait() const { return relaysWait_; }
 
   std::vector<Node*> const& nodes() const { return nodes_; }
   Node& source() const { return *nodes_.front(); }
@@ -58,6 +62,7 @@ class Writers {
   std::vector<Node*> nodes_;
   bool roam_;
   bool holdReferences_;
+  bool relaysWait_;
   std::map<std::string, Node*> chosen_;
   std::map<std::string, Node*> roots_;
 };

@@ -2,13 +2,10 @@
 
 #include <support/Pins.h>
 
-#include <set>
-
 namespace Testing {
 namespace {
 
 using namespace Inventory;
-using Facts = std::set<std::string>;
 
 template <class T>
 std::string nameOf(Kel::Ptr<T> const& entity) {
@@ -43,6 +40,8 @@ void addSlaveCard(Facts& facts, SelvaneSlaveCard const& card) {
   }
 }
 
+}  // namespace
+
 Facts factsOf(SelvaneCardBase const& card) {
   Facts facts{"type " + card.fwkType()->name().str(), "name " + card.name().str(),
               "isNondestructing " + std::to_string(card.isNondestructing())};
@@ -63,6 +62,8 @@ Facts factsOf(SelvaneCardBase const& card) {
   }
   return facts;
 }
+
+namespace {
 
 std::string onlyIn(Facts const& these, Facts const& others, char const* prefix) {
   std::string lines;
