@@ -32,7 +32,11 @@ class Workload::Scribe final : public MemberReactor {
   }
 
  private:
-  void onMember(std::string_view, Kel::Name const&, bool) override { write(); }
+  void onMember(std::string_view container, Kel::Name const& key, bool) override {
+    auto const earlier = std::exchange(workload_.heard_, std::pair(container, key));
+    write();
+    workload_.heard_ = earlier;
+  }
   void onIsNondestructing() override { write(); }
   void onPinPowerGood() override { write(); }
   void onZcmPciHotpluggable() override { write(); }
@@ -244,7 +248,9 @@ void Workload::defineCollection(char const* name, char const* keyPrefix, Add add
       return (card.*delAll)();
     }
     bool const deletes = script_.oneIn(3);
-    Kel::Name const key = anyKey(keyPrefix, deletes ? deletableKeyCount_ : keyCount_);
+    bool const answers = !deletes && heard_ && heard_->first == name && script_.oneIn(2);
+    Kel::Name const key =
+        answers ? heard_->second : anyKey(keyPrefix, deletes ? deletableKeyCount_ : keyCount_);
     if (deletes) {
       note(card, name, "delete", key.view());
       (card.*del)(key);

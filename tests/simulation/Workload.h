@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace Simulation {
 
@@ -82,6 +83,9 @@ class Workload {
   std::vector<Change> changes_;
   std::map<Node const*, Stock> stocks_;
   std::vector<Kel::Ptr<MemberReactor>> scribes_;
+  // The member that the reactor which writes now has heard of: a change of its collection may be
+  // one of that member, as an answer.
+  std::optional<std::pair<std::string_view, Kel::Name>> heard_;
 };
 
 }  // namespace Simulation
