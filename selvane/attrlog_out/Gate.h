@@ -123,11 +123,9 @@ template <Logged Row, class Write, class... Key>
   noteFirstSyncChange(adapter, out, row, key...);
   if (adapter.defersAll()) [[unlikely]] {
     scheduleFlowOut(adapter);
-    // A flush that runs meanwhile, from a reactor, has not written all that was dirty.
-    if (auto const& flowOut = adapter.flowOut();
-        flowOut && adapter.kel_bitSet().bit(Kel_BitSet::HandlingFlowOut)) {
-      flowOut->spoilPass();
-    }
+    // The child made anew takes the place of one that a pass under way may have written already,
+    // or, in a flush that a reactor runs meanwhile, goes by: that pass ends no first sync.
+    if (auto const& flowOut = adapter.flowOut()) flowOut->spoilPass();
     return defer(adapter, row);
   }
   if (adapter.kel_bitSet().bit(Kel_BitSet::WriterDecides)) {
