@@ -87,11 +87,10 @@ template <class Card, class Child>
   Kel::Ptr<Child> const old = findMember(card, row, name);
   Kel::NboAttrLog::Changes const changed =
       old ? changesOf(adapter, *old) : Kel::NboAttrLog::Changes();
-  {
-    // The other connections pass on the new member, and not a deletion before it.
-    Kel::StreamAdapter::OthersDeferScope const passOnTheNewOne(adapter);
-    record.notifications.take([&] { (card.*row.del)(name); });
-  }
+  // The other connections pass on the new member, with the old one's values, and not a deletion
+  // before it.
+  Kel::StreamAdapter::OthersDeferScope const passOnTheNewOne(adapter);
+  record.notifications.take([&] { (card.*row.del)(name); });
   // A reactor to the deletion may have changed the member during a first sync, which is newer.
   adapter.kel_bitSet().isActiveIs(!isOutdated(adapter, row, record, name));
   if (!adapter.kel_bitSet().isActive()) return;
