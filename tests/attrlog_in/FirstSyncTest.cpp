@@ -647,6 +647,8 @@ TEST(APinThatTheWriterMakesAnewJustBeforeTheLinkBreaks, KeepsItsOwnAttributesAtB
       source.link->attach(card);
       ASSERT_TRUE(carry(source, replica, kAllBytes, [] {}));
       auto const copy = Kel::validPtr(replica.dir->entity<Card>("fabric"));
+      // A nondestructing pin would outlive its card.
+      std::vector<Ptr<FpgaPin>> pins{card->fpgaCrcCriticalPin("C"), copy->fpgaCrcCriticalPin("C")};
       copy->fpgaCrcCriticalPinDel("C");
       copy->fpgaCrcCriticalPinIs("C", makePtr<GpioPin>("G2"), "north");
 
@@ -656,6 +658,7 @@ TEST(APinThatTheWriterMakesAnewJustBeforeTheLinkBreaks, KeepsItsOwnAttributesAtB
         source.link->receive(take(*replica.link, 1));
       }
       bool const allSent = sent < cut;
+      pins.push_back(card->fpgaCrcCriticalPin("C"));
       source.connect({});
       replica.connect(options);
       source.link->attach(card);
@@ -673,7 +676,10 @@ TEST(APinThatTheWriterMakesAnewJustBeforeTheLinkBreaks, KeepsItsOwnAttributesAtB
         first = "cut after " + std::to_string(cut) + " bytes:\n" + problems;
       }
       for (Card* const each : {card.get(), copy.get()}) {
-        for (auto const& pin : each->fpgaCrcCriticalPin()) pin->isNondestructingIs(false);
+        for (auto const& pin : each->fpgaCrcCriticalPin()) pins.push_back(pin);
+      }
+      for (auto const& pin : pins) {
+        if (pin) pin->isNondestructingIs(false);
       }
       if (allSent) break;
     }
