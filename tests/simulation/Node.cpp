@@ -6,7 +6,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <ranges>
 #include <utility>
 
 namespace Simulation {
@@ -179,14 +178,12 @@ Node::Writing::~Writing() {
     for (Member const& member : touched) {
       if (member.card != name) continue;
       std::string const prefix = std::string(member.container) + " '" + member.key + "'";
-      auto const addLinesOf = [&](auto const& lines) {
-        for (std::string const& line : lines) {
-          if (line.starts_with(prefix)) changed.insert(line);
-        }
+      auto const addLine = [&](std::string const& line) {
+        if (line.starts_with(prefix)) changed.insert(line);
       };
-      addLinesOf(node_.factsWhenIdle_[name]);
-      addLinesOf(std::views::keys(node_.written_[name]));
-      addLinesOf(now);
+      for (std::string const& line : node_.factsWhenIdle_[name]) addLine(line);
+      for (auto const& written : node_.written_[name]) addLine(written.first);
+      for (std::string const& line : now) addLine(line);
     }
     for (std::string const& fact : changed) node_.written_[name][fact] = now.contains(fact);
   }
