@@ -44,7 +44,8 @@ SweepResult sweep(AdapterFor<Row>& adapter, Row const& row) {
     if (auto const& flowOut = adapter.flowOut()) flowOut->waitForFirstSync();
     return SweepResult::Unfinished;
   }
-  if (isHeldOff(adapter) ||
+  // Nor while another connection makes a child anew, which the collection lacks for a moment.
+  if (isHeldOff(adapter) || adapter.defersAll() ||
       (!adapter.kel_bitSet().isActive() && adapter.handlingFlowInFor(row.id))) {
     return SweepResult::Unfinished;
   }
