@@ -160,6 +160,7 @@ class Relay {
       witness_.watch(addressee(receiver_, record));
       if (tantrums_) Tantrums::watch(*replicas_, reactors_);
       receiveAll(receiver_, record);
+      witness_.watchPins();
     }
     sender_.consume(delivered);
   }
@@ -205,6 +206,7 @@ class Victim {
     bool const refused = refuses(piece);
     require(!refused || witness_.state() == before, "a bad record changes nothing");
     require(refused || !(setup_ & kPeerReadOnly), "a read-only peer's record is refused");
+    witness_.watchPins();
     if (relay_) relay_->step();
   }
 

@@ -60,6 +60,14 @@ void Witness::watch(Kel::Entity* entity) {
   if (entity && std::ranges::none_of(entities_, isIt)) entities_.emplace_back(entity);
 }
 
+void Witness::watchPins() {
+  for (auto const& entity : entities_) {
+    if (auto const* card = dynamic_cast<SelvaneSlaveCard const*>(entity.get())) {
+      for (auto const& pin : card->fpgaCrcCriticalPin()) watch(pin.get());
+    }
+  }
+}
+
 Witness::State Witness::state() const {
   Recorder recorder;
   for (auto const& entity : entities_) {

@@ -16,6 +16,9 @@ class Witness {
 
   /// Ignores null, and an entity that it watches already.
   void watch(Kel::Entity* entity);
+  /// Watches the FPGA pins of the cards that it watches: a record that makes a pin anew gives the
+  /// new one the old one's flag without addressing it.
+  void watchPins();
   State state() const;
 
   /// Lets those die that live only because they are nondestructing, and tells whether all are gone
