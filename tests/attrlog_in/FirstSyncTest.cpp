@@ -8,6 +8,14 @@ namespace {
 
 using Card = SelvanePcieFabriccard;
 
+/// The ways in which an end sends: at once, held back until a flush, and through an output of one
+/// byte.
+std::vector<std::pair<char const*, Connection::Options>> const kModes{
+    {"sends at once", {}},
+    {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
+    {"output of 1 byte", {.outputCapacity = 1}},
+};
+
 /// The card as the source has it when it is first attached.
 void fill(Card& card) {
   for (char const* bus : {"S1", "S2"}) card.smbusIs(bus);
@@ -177,13 +185,8 @@ TEST(WhatTheReceivingEndChangesDuringAFirstSync, StaysThereAndReachesThePeer) {
          }
        }},
   };
-  std::vector<std::pair<char const*, Connection::Options>> const modes{
-      {"sends at once", {}},
-      {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
-      {"output of 1 byte", {.outputCapacity = 1}},
-  };
   for (auto const& [reactionName, reaction] : reactions) {
-    for (auto const& [modeName, options] : modes) {
+    for (auto const& [modeName, options] : kModes) {
       for (bool const reconnect : {false, true}) {
         std::size_t sizes = 0, failed = 0;
         std::string first;
@@ -210,11 +213,7 @@ TEST(WhatTheReceivingEndSetsInAPinDuringAFirstSync, StaysThereAndReachesThePeer)
     pin->isNondestructingIs(flag);
     expected.fpgaCrcCriticalPin("C")->isNondestructingIs(flag);
   };
-  for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
-           {"sends at once", {}},
-           {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
-           {"output of 1 byte", {.outputCapacity = 1}},
-       }) {
+  for (auto const& [modeName, options] : kModes) {
     // On a reconnect the GPIO pin comes as a new object, and the FPGA pin built on it is made anew.
     for (bool const reconnect : {false, true}) {
       std::size_t sizes = 0, failed = 0;
@@ -407,11 +406,7 @@ TEST(AFirstSyncThatARelayTakesAgain, KeepsWhatThePeerChangesOnceItHearsOfIt) {
       {"sets a value", [](Card& card) { card.maxFanFailuresAllowedIs(9); }},
   };
   for (auto const& [changeName, change] : changes) {
-    for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
-             {"sends at once", {}},
-             {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
-             {"output of 1 byte", {.outputCapacity = 1}},
-         }) {
+    for (auto const& [modeName, options] : kModes) {
       SCOPED_TRACE(std::string(changeName) + ", " + modeName);
       Side source, relay{makePtr<Kel::Dir>("relay"), nullptr}, relayDown{relay.dir, nullptr},
           replica;
@@ -475,11 +470,7 @@ TEST(ARelayThatStartsAfresh, PassesOnItsNewCopyWithoutDeletingWhatThePeerKept) {
        [](Kel::StreamAdapter& adapter) { adapter.kelInstantiateSerialize(); }},
   };
   for (auto const& [nudgeName, nudge] : nudges) {
-    for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
-             {"sends at once", {}},
-             {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
-             {"output of 1 byte", {.outputCapacity = 1}},
-         }) {
+    for (auto const& [modeName, options] : kModes) {
       SCOPED_TRACE(std::string(nudgeName) + ", " + modeName);
       Side source, relay{makePtr<Kel::Dir>("relay"), nullptr}, relayDown{relay.dir, nullptr},
           replica;
@@ -538,11 +529,7 @@ TEST(WhatTheOneWriterChangedWhileItsLinkWasDown, StaysAtBothEndsOnceTheLinkHeals
        [](Card& card) { card.powerControllerIs(makePtr<PowerController>("PC1")); }},
   };
   for (auto const& [changeName, change] : changes) {
-    for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
-             {"sends at once", {}},
-             {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
-             {"output of 1 byte", {.outputCapacity = 1}},
-         }) {
+    for (auto const& [modeName, options] : kModes) {
       for (bool const apart : {true, false}) {
         SCOPED_TRACE(std::string(changeName) + ", " + modeName +
                      (apart ? ", while apart" : ", before the announcement"));
@@ -585,11 +572,7 @@ TEST(WhatAFormerWriterSentBeforeTheLinkBroke, IsNoChangeOfTheNextFirstSync) {
       {"deletes a bus", [](Card& card) { card.smbusDel("S2"); }},
   };
   for (auto const& [changeName, change] : changes) {
-    for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
-             {"sends at once", {}},
-             {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
-             {"output of 1 byte", {.outputCapacity = 1}},
-         }) {
+    for (auto const& [modeName, options] : kModes) {
       for (bool const noticed : {true, false}) {
         SCOPED_TRACE(std::string(changeName) + ", " + modeName +
                      (noticed ? "" : ", the replica's end does not notice the break"));
@@ -630,11 +613,7 @@ TEST(WhatAFormerWriterSentBeforeTheLinkBroke, IsNoChangeOfTheNextFirstSync) {
 // default flag. The link breaks after any byte of what that writes: the pin stays as the writer
 // made it, flag and all, at both ends once the source attaches the card again.
 TEST(APinThatTheWriterMakesAnewJustBeforeTheLinkBreaks, KeepsItsOwnAttributesAtBothEnds) {
-  for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
-           {"sends at once", {}},
-           {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
-           {"output of 1 byte", {.outputCapacity = 1}},
-       }) {
+  for (auto const& [modeName, options] : kModes) {
     std::size_t failed = 0, cuts = 0;
     std::string first;
     for (std::size_t cut = 0;; ++cut, ++cuts) {
@@ -693,11 +672,7 @@ TEST(APinThatTheWriterMakesAnewJustBeforeTheLinkBreaks, KeepsItsOwnAttributesAtB
 // the new announcements, which is not the order in which the old connection learnt of them: each
 // pin stays as it is, whichever look-alike it was built on.
 TEST(AReconnect, KeepsTheFpgaPinsBuiltOnLookAlikes) {
-  for (auto const& [modeName, options] : std::vector<std::pair<char const*, Connection::Options>>{
-           {"sends at once", {}},
-           {"writer decides, deferred", {.writerDecides = true, .forcedDeferral = true}},
-           {"output of 1 byte", {.outputCapacity = 1}},
-       }) {
+  for (auto const& [modeName, options] : kModes) {
     SCOPED_TRACE(modeName);
     Side source, replica;
     auto const card = selvanePcieFabriccardFactory("fabric");
