@@ -130,9 +130,9 @@ void Link::detach(End& end, Entity entity) {
   end.attached.erase(entity->name().str());
   attacher_.erase(entity->name().str());  // Once the peer has let go, either end may attach it.
   end.peer.node.fedByIs(entity->name().str(), nullptr);
-  // Connection.h: "A card that was detached in between stays in the directory as `Local`". A copy
-  // that the peer does not have whole yet, or that what is still on its way may replace, is the
-  // peer's own from then on, and what it passes on may lack anything.
+  // Connection.h: "A relay whose copy is detached by its own peer, or removed by its program,
+  // before it is whole passes on what it has". A copy that the peer does not have whole yet, or
+  // that what is still on its way may replace, may lack anything downstream.
   if (auto const entry = end.peer.node.dir()->entry(entity->name());
       !entry || !entry->synchronised() || !end.connection->idle()) {
     end.peer.node.forfeit(entity->name());
@@ -268,7 +268,8 @@ bool Link::removeLeftovers() {
       continue;
     }
     script_.note(node.name(), "removes", entity->name().view());
-    // What it passes on of a copy that was not whole yet is all that the peer gets of it.
+    // Connection.h: "A relay whose copy is detached by its own peer, or removed by its program,
+    // before it is whole passes on what it has".
     if (!node.isComplete(*entity)) node.forfeit(entity->name());
     node.dir()->entryDel(entity->name());
     removed = true;

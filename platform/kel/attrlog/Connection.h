@@ -43,7 +43,9 @@ namespace Kel::NboAttrLog {
 /// end so, and the same holds until its new first sync is through. But what this end had sent just
 /// before it heard so may be crossed by what the relay passes on: so an entity that may be changed
 /// while links break is changed at the end that attached it, or at that end's peer, and not at an
-/// end that has it through a relay.
+/// end that has it through a relay. A relay whose copy is detached by its own peer, or removed by
+/// its program, before it is whole passes on what it has: its own peer's copy is whole only as far
+/// as the relay's was.
 ///
 /// On a new connection, an entity that the replica referred to is taken again for the peer's entity
 /// of the same type, name and constructor arguments, and the FPGA pins built on it stay as they
