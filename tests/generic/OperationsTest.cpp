@@ -230,7 +230,8 @@ TEST_F(Operations, NamesAndNumbersAreThoseOfTheInterfacesTypeAndNotTheEntitys) {
   Interface const slave = type("SelvaneSlaveCard")->genericIfForObject(card.get(), false);
   EXPECT_THAT([&] { slave->attributeId("minAddr"); }, unknown("minAddr of SelvaneSlaveCard"));
   EXPECT_THAT([&] { slave->attributeId(""); }, unknown(" of SelvaneSlaveCard"));
-  for (Kel::AttributeId const id : {514, 385, 409, -258}) {
+  // 513 ends the slave card's level, whose new attributes take the numbers below it first.
+  for (Kel::AttributeId const id : {514, 385, 513, -258}) {
     auto const refusal = unknown("number " + std::to_string(id) + " of SelvaneSlaveCard");
     EXPECT_THAT([&] { slave->attributeOp({id, Op::Get}, none, none); }, refusal);
     EXPECT_THAT([&] { slave->attributeIterator(id); }, refusal);
