@@ -36,7 +36,9 @@ void bindChild(StateAdapter& parent, Kel::Entity& child, bool hasOwnRecords) {
       child.kelNboAttrLogSaIs(childFlags(parent), kChildSyncMode, out, parent.msgChannel());
 
   std::size_t const idPosition = in.readPosition();
+  Kel::EntityId const was = adapter->entityId();
   adapter->doEntityIdIs(in.nextEntityId(), Kel::demuxFor(&in), true);
+  parent.childRenumbered(was, adapter->entityId());
   if (!parent.entityId().isOdd()) {
     std::uint64_t const ownId = parent.entityId().value();
     in.overwrite(idPosition, std::as_bytes(std::span(&ownId, 1)));

@@ -6,6 +6,8 @@
 #include <kel/attrlog/Sender.h>
 #include <kel/type/KelAttr.h>
 
+#include <algorithm>
+
 namespace Kel {
 
 using NboAttrLog::Demuxer;
@@ -120,6 +122,10 @@ void StreamAdapter::doThisOfChild(StreamAdapter& child) {
   if (syncMode_ == SyncMode::Synchronising || (binding && binding->owesSync)) {
     flowOut_->children_.push_back(child.entityId_);
   }
+}
+
+void StreamAdapter::childRenumbered(EntityId was, EntityId now) noexcept {
+  if (flowOut_) std::ranges::replace(flowOut_->children_, was, now);
 }
 
 StreamAdapter::OthersDeferScope::OthersDeferScope(StreamAdapter const& self) noexcept

@@ -92,6 +92,8 @@ class KEL_EXPORT StreamAdapter : public PtrInterface::NotifieeConst {
   /// is synchronising, its sync mode 1 waits for what the child has to write: the peer has all of
   /// the entity only with its children.
   void doThisOfChild(StreamAdapter& child);
+  /// A child that a peer's creation record binds to its id goes on being waited for under that id.
+  void childRenumbered(EntityId was, EntityId now) noexcept;
 
   /// May be null.
   Ptr<NboAttrLog::Out> const& nboAttrLogOut() const noexcept { return out_; }
