@@ -71,7 +71,8 @@ class Node {
   /// Whether the card reaches this node, its writer, through a relay: from a neighbour that has it
   /// from another. The writer leaves it alone then, since Connection.h: "an entity that may be
   /// changed while links break is changed at the end that attached it, or at that end's peer, and
-  /// not at an end that has it through a relay".
+  /// not at an end that has it through a relay", and "While an end's first sync through a relay is
+  /// under way, it makes no FPGA pin under a name that the sync may still bring".
   bool hasThroughARelay(std::string const& card) const {
     Node const* const feeder = fedBy(card);
     return feeder && feeder->fedBy(card);

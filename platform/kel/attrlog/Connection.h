@@ -43,9 +43,11 @@ namespace Kel::NboAttrLog {
 /// end so, and the same holds until its new first sync is through. But what this end had sent just
 /// before it heard so may be crossed by what the relay passes on: so an entity that may be changed
 /// while links break is changed at the end that attached it, or at that end's peer, and not at an
-/// end that has it through a relay. A relay whose copy is detached by its own peer, or removed by
-/// its program, before it is whole passes on what it has: its own peer's copy is whole only as far
-/// as the relay's was.
+/// end that has it through a relay. While an end's first sync through a relay is under way, it
+/// makes no FPGA pin under a name that the sync may still bring: the relay keeps the source's
+/// attributes of such a pin, and the two would differ. A relay whose copy is detached by its own
+/// peer, or removed by its program, before it is whole passes on what it has: its own peer's copy
+/// is whole only as far as the relay's was.
 ///
 /// On a new connection, an entity that the replica referred to is taken again for the peer's entity
 /// of the same type, name and constructor arguments, and the FPGA pins built on it stay as they
